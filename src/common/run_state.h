@@ -1,0 +1,37 @@
+// The program-wide values of one run: configuration, nodelist position, the
+// current zone, net and node, the entry fields and the page line being built.
+#pragma once
+
+#include <cstdint>
+
+#include "common/text.h"
+
+namespace tabulon {
+
+struct RunState {
+  // Command line and configuration.
+  Text ConfigPath;
+  Text NetworkName;
+  Text NodelistBase;
+  Text OutputPath;
+  // The nodelist.
+  Text FoundNodelist;
+  Text NodelistPath;
+  int ListFile = 0;  // file handle; 0 when none is held
+  // The line being handled and what the nodelist has set so far.
+  Text CurrentLine;
+  Text KeywordWindow;
+  Text CurrentZone;
+  Text CurrentNet;
+  Text CurrentNode;
+  std::int32_t ScanLength = 0;
+  // The entry fields of the last zone, host or node line.
+  Text NodeName;
+  Text Location;
+  Text SysopName;
+  Text Phone;
+  // The page line being built.
+  Text OutLine;
+};
+
+}  // namespace tabulon

@@ -1,0 +1,16 @@
+// Finding the current nodelist by its base name with any extension, opening it as
+// ListFile, and reading it one line at a time into CurrentLine.
+#pragma once
+
+namespace tabulon {
+
+struct Session;
+
+// FoundNodelist = the first file matching NodelistBase + ".*", passing over the page.
+void LocateNodelist(Session& session);
+// NodelistPath = NodelistBase + "." + the last three bytes of FoundNodelist; opens it.
+void OpenNodelist(Session& session);
+// CurrentLine = the next line of ListFile.
+void ReadListLine(Session& session);
+
+}  // namespace tabulon

@@ -1,0 +1,21 @@
+// One run's world: its RunState, the platform it talks to, the line reader's open
+// files and the output page. Every procedure of the conversion takes it.
+#pragma once
+
+#include "common/run_state.h"
+#include "files/output_writer.h"
+#include "files/text_file_reader.h"
+#include "platform/platform.h"
+
+namespace tabulon {
+
+struct Session {
+  explicit Session(const Platform& platform_in) : platform(platform_in), reader(platform_in.files) {}
+
+  RunState state;
+  Platform platform;
+  TextFileReader reader;
+  OutputFile output;
+};
+
+}  // namespace tabulon

@@ -1,0 +1,40 @@
+// The one line reader for every input file: CR LF and CR end lines, an LF alone is
+// data, NUL bytes vanish and the first 0x1A ends all data. Reads ahead in blocks.
+#pragma once
+
+#include <cstddef>
+#include <memory>
+#include <vector>
+
+#include "common/text.h"
+#include "platform/file_system.h"
+
+namespace tabulon {
+
+inline constexpr std::size_t kMaxLineLength = 32766;
+
+class TextFileReader {
+ public:
+  explicit TextFileReader(FileSystem& files);
+  ~TextFileReader();
+
+  // Opens an existing file for reading under the lowest free handle.
+  int OpenTextFile(std::string_view path);
+  // True when no byte is left before the end of the file or the next byte is 0x1A.
+  // Consumes nothing.
+  bool AtTextEnd(int handle);
+  // Reads the next line into `line` (its buffer is reused); 62 when AtTextEnd is true,
+  // 5 for a line of more than 32,766 bytes.
+  void ReadTextLine(int handle, Text& line);
+  // Closes the file; a handle that is not open is ignored.
+  void CloseFile(int handle);
+
+ private:
+  struct Source;  // one open file: its handle, read-ahead block and end flag
+  Source* Find(int handle);
+
+  FileSystem& files_;
+  std::vector<std::unique_ptr<Source>> sources_;
+};
+
+}  // namespace tabulon

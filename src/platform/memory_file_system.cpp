@@ -1,0 +1,205 @@
+#include "platform/memory_file_system.h"
+
+#include <algorithm>
+#include <utility>
+
+#include "common/failure.h"
+#include "platform/wildcard.h"
+
+namespace tabulon {
+namespace {
+
+constexpr std::uint64_t kDevice = 1;
+
+bool SameFolded(std::string_view a, std::string_view b) { return a.size() == b.size() && UCase(a) == UCase(b); }
+
+std::string_view Parent(std::string_view normalised) {
+  const auto slash = normalised.rfind('/');
+  return slash == std::string_view::npos ? std::string_view{} : normalised.substr(0, slash);
+}
+
+}  // namespace
+
+std::string MemoryFileSystem::Normalise(std::string_view path) {
+  std::string result;
+  std::size_t start = 0;
+  if (!path.empty() && path.front() == '/') result.push_back('/');
+  while (start <= path.size()) {
+    auto end = path.find('/', start);
+    if (end == std::string_view::npos) end = path.size();
+    const auto part = path.substr(start, end - start);
+    if (!part.empty() && part != ".") {
+      if (!result.empty() && result.back() != '/') result.push_back('/');
+      result.append(part);
+    }
+    start = end + 1;
+  }
+  return result;
+}
+
+const MemoryFileSystem::Entry* MemoryFileSystem::Find(const std::string& normalised) const {
+  for (const Entry& entry : entries_)
+    if (entry.path == normalised) return &entry;
+  for (const Entry& entry : entries_)
+    if (SameFolded(entry.path, normalised)) return &entry;
+  return nullptr;
+}
+
+MemoryFileSystem::Entry* MemoryFileSystem::Find(const std::string& normalised) {
+  return const_cast<Entry*>(std::as_const(*this).Find(normalised));
+}
+
+bool MemoryFileSystem::DirectoryExists(const std::string& dir) const {
+  if (dir.empty() || dir == "/") return true;
+  const Entry* entry = Find(dir);
+  return entry != nullptr && entry->directory;
+}
+
+void MemoryFileSystem::AddDirectory(std::string_view path) {
+  entries_.push_back(Entry{Normalise(path), true, false, next_inode_++, nullptr});
+}
+
+void MemoryFileSystem::AddFile(std::string_view path, std::string_view bytes) {
+  entries_.push_back(Entry{Normalise(path), false, false, next_inode_++, std::make_shared<std::string>(bytes)});
+}
+
+void MemoryFileSystem::SetReadOnly(std::string_view path, bool read_only) {
+  if (Entry* entry = Find(Normalise(path))) entry->read_only = read_only;
+}
+
+std::optional<std::string> MemoryFileSystem::Contents(std::string_view path) const {
+  const std::string normalised = Normalise(path);
+  for (const Entry& entry : entries_)
+    if (entry.path == normalised && !entry.directory) return *entry.bytes;
+  return std::nullopt;
+}
+
+bool MemoryFileSystem::Exists(std::string_view path) const {
+  const std::string normalised = Normalise(path);
+  return std::any_of(entries_.begin(), entries_.end(), [&](const Entry& e) { return e.path == normalised; });
+}
+
+std::vector<std::string> MemoryFileSystem::Names() const {
+  std::vector<std::string> names;
+  for (const Entry& entry : entries_) names.push_back(entry.path);
+  return names;
+}
+
+int MemoryFileSystem::OpenHandles() const {
+  return static_cast<int>(std::count_if(handles_.begin(), handles_.end(), [](const Handle& h) { return h.open; }));
+}
+
+int MemoryFileSystem::Open(std::string_view path, OpenMode mode) {
+  if (path.empty()) Raise(52);
+  if (HasWildcard(path)) Raise(64);
+  const std::string normalised = Normalise(path);
+  if (normalised.empty() || normalised == "/") Raise(75);
+  if (!DirectoryExists(std::string(Parent(normalised)))) Raise(76);
+  Entry* entry = Find(normalised);
+  if (entry != nullptr && entry->directory) Raise(75);
+  if (mode == OpenMode::kRead) {
+    if (entry == nullptr) Raise(53);
+  } else if (entry != nullptr) {
+    if (entry->read_only) Raise(75);
+    if (IsOpenForReading(FileId{kDevice, entry->inode})) Raise(55);
+  }
+  int handle = 1;
+  while (handle <= kMaxHandles && handles_[handle].open) ++handle;
+  if (handle > kMaxHandles) Raise(67);
+  if (entry == nullptr) {
+    AddFile(normalised, "");
+    entry = &entries_.back();
+  }
+  handles_[handle] = Handle{true, mode, entry->inode, entry->bytes, 0};
+  return handle;
+}
+
+MemoryFileSystem::Handle& MemoryFileSystem::Get(int handle) {
+  if (handle < 1 || handle > kMaxHandles || !handles_[handle].open) Raise(52);
+  return handles_[handle];
+}
+
+void MemoryFileSystem::Close(int handle) {
+  if (handle >= 1 && handle <= kMaxHandles) handles_[handle] = Handle{};
+}
+
+void MemoryFileSystem::CloseAll() { handles_.fill(Handle{}); }
+
+std::size_t MemoryFileSystem::Read(int handle, char* buffer, std::size_t size) {
+  Handle& h = Get(handle);
+  if (h.position >= h.bytes->size()) return 0;
+  const std::size_t count = std::min(size, h.bytes->size() - h.position);
+  std::copy_n(h.bytes->data() + h.position, count, buffer);
+  h.position += count;
+  return count;
+}
+
+std::size_t MemoryFileSystem::UsedBytes() const {
+  std::size_t used = 0;
+  for (const Entry& entry : entries_)
+    if (!entry.directory) used += entry.bytes->size();
+  return used;
+}
+
+void MemoryFileSystem::Write(int handle, std::string_view bytes) {
+  Handle& h = Get(handle);
+  if (h.mode == OpenMode::kRead) Raise(75);
+  const std::size_t end = h.position + bytes.size();
+  const std::size_t growth = end > h.bytes->size() ? end - h.bytes->size() : 0;
+  if (growth > 0 && UsedBytes() + growth > capacity_) {
+    // A short write: nothing of the line stays, so the file still ends with a whole line.
+    Close(handle);
+    Raise(61);
+  }
+  if (end > h.bytes->size()) h.bytes->resize(end);
+  std::copy(bytes.begin(), bytes.end(), h.bytes->begin() + static_cast<std::ptrdiff_t>(h.position));
+  h.position = end;
+}
+
+void MemoryFileSystem::Seek(int handle, std::int64_t offset) { Get(handle).position = static_cast<std::size_t>(offset); }
+
+std::int64_t MemoryFileSystem::Position(int handle) { return static_cast<std::int64_t>(Get(handle).position); }
+
+std::int64_t MemoryFileSystem::Size(int handle) { return static_cast<std::int64_t>(Get(handle).bytes->size()); }
+
+FileId MemoryFileSystem::Identity(int handle) { return FileId{kDevice, Get(handle).inode}; }
+
+bool MemoryFileSystem::IsOpenForReading(const FileId& id) {
+  return std::any_of(handles_.begin(), handles_.end(), [&](const Handle& h) {
+    return h.open && h.mode == OpenMode::kRead && id == FileId{kDevice, h.inode};
+  });
+}
+
+std::optional<FileId> MemoryFileSystem::Identify(std::string_view path) {
+  const Entry* entry = Find(Normalise(path));
+  if (entry == nullptr) return std::nullopt;
+  return FileId{kDevice, entry->inode};
+}
+
+void MemoryFileSystem::Delete(std::string_view path) {
+  if (path.empty()) Raise(53);
+  if (HasWildcard(path)) Raise(64);
+  const std::string normalised = Normalise(path);
+  if (!DirectoryExists(std::string(Parent(normalised)))) Raise(76);
+  Entry* entry = Find(normalised);
+  if (entry == nullptr || entry->directory) Raise(53);
+  if (entry->read_only) Raise(75);
+  entries_.erase(entries_.begin() + (entry - entries_.data()));
+}
+
+Text MemoryFileSystem::FindFirstMatch(std::string_view pattern, const std::optional<FileId>& skip) {
+  const PathParts parts = SplitPath(pattern);
+  if (HasWildcard(parts.directory)) Raise(64);
+  if (!parts.name.empty() && parts.name.front() == '.') Raise(64);
+  const std::string dir = Normalise(parts.directory);
+  if (!DirectoryExists(dir)) return {};
+  for (const Entry& entry : entries_) {
+    if (entry.directory || Parent(entry.path) != (dir == "/" ? std::string_view{} : std::string_view(dir))) continue;
+    if (skip && *skip == FileId{kDevice, entry.inode}) continue;
+    const std::string_view name = SplitPath(entry.path).name;
+    if (MatchesWildcard(parts.name, name)) return UCase(name);
+  }
+  return {};
+}
+
+}  // namespace tabulon

@@ -1,0 +1,78 @@
+// A file system held in memory, with the same handle, naming and failure rules as
+// the POSIX one: for tests and the fuzzer, which must not touch the disk.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <array>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "platform/file_system.h"
+
+namespace tabulon {
+
+class MemoryFileSystem : public FileSystem {
+ public:
+  static constexpr int kMaxHandles = 15;
+
+  // Builds the tree: directories must exist before what lies in them.
+  void AddDirectory(std::string_view path);
+  void AddFile(std::string_view path, std::string_view bytes);
+  void SetReadOnly(std::string_view path, bool read_only = true);
+  // Total bytes all files may hold; a write past it is short ("disk full").
+  void SetCapacity(std::size_t bytes) { capacity_ = bytes; }
+
+  // The bytes of the file `path` names exactly, if it exists.
+  std::optional<std::string> Contents(std::string_view path) const;
+  bool Exists(std::string_view path) const;
+  // Names of every entry, in directory order.
+  std::vector<std::string> Names() const;
+  int OpenHandles() const;
+
+  int Open(std::string_view path, OpenMode mode) override;
+  void Close(int handle) override;
+  void CloseAll() override;
+  std::size_t Read(int handle, char* buffer, std::size_t size) override;
+  void Write(int handle, std::string_view bytes) override;
+  void Seek(int handle, std::int64_t offset) override;
+  std::int64_t Position(int handle) override;
+  std::int64_t Size(int handle) override;
+  FileId Identity(int handle) override;
+  bool IsOpenForReading(const FileId& id) override;
+  std::optional<FileId> Identify(std::string_view path) override;
+  void Delete(std::string_view path) override;
+  Text FindFirstMatch(std::string_view pattern, const std::optional<FileId>& skip) override;
+
+ private:
+  struct Entry {
+    std::string path;  // normalised: components joined by "/"
+    bool directory = false;
+    bool read_only = false;
+    std::uint64_t inode = 0;
+    std::shared_ptr<std::string> bytes;  // shared with open handles, so a deleted file reads on
+  };
+  struct Handle {
+    bool open = false;
+    OpenMode mode = OpenMode::kRead;
+    std::uint64_t inode = 0;
+    std::shared_ptr<std::string> bytes;
+    std::size_t position = 0;
+  };
+
+  static std::string Normalise(std::string_view path);
+  const Entry* Find(const std::string& normalised) const;
+  Entry* Find(const std::string& normalised);
+  bool DirectoryExists(const std::string& normalised_dir) const;
+  Handle& Get(int handle);
+  std::size_t UsedBytes() const;
+
+  std::vector<Entry> entries_;
+  std::array<Handle, kMaxHandles + 1> handles_{};  // index 0 unused
+  std::uint64_t next_inode_ = 1;
+  std::size_t capacity_ = static_cast<std::size_t>(-1);
+};
+
+}  // namespace tabulon

@@ -1,0 +1,63 @@
+#include "platform/wildcard.h"
+
+#include <cstddef>
+
+#include "common/text.h"
+
+namespace tabulon {
+namespace {
+
+bool Folded(char a, char b) {
+  return UCaseByte(static_cast<unsigned char>(a)) == UCaseByte(static_cast<unsigned char>(b));
+}
+
+// Glob match of one part; iterative with one backtrack point, linear in practice.
+bool MatchPart(std::string_view pattern, std::string_view text) {
+  std::size_t p = 0, t = 0, star = std::string_view::npos, resume = 0;
+  while (t < text.size()) {
+    if (p < pattern.size() && (pattern[p] == '?' || (pattern[p] != '*' && Folded(pattern[p], text[t])))) {
+      ++p;
+      ++t;
+    } else if (p < pattern.size() && pattern[p] == '*') {
+      star = p++;
+      resume = t;
+    } else if (star != std::string_view::npos) {
+      p = star + 1;
+      t = ++resume;
+    } else {
+      return false;
+    }
+  }
+  while (p < pattern.size() && pattern[p] == '*') ++p;
+  return p == pattern.size();
+}
+
+struct NameParts {
+  std::string_view name;
+  std::string_view extension;
+};
+
+NameParts SplitName(std::string_view name) {
+  const auto dot = name.rfind('.');
+  if (dot == std::string_view::npos) return {name, {}};
+  return {name.substr(0, dot), name.substr(dot + 1)};
+}
+
+}  // namespace
+
+bool MatchesWildcard(std::string_view pattern, std::string_view name) {
+  if (pattern.empty()) return true;
+  const NameParts want = SplitName(pattern);
+  const NameParts have = SplitName(name);
+  return MatchPart(want.name, have.name) && MatchPart(want.extension, have.extension);
+}
+
+bool HasWildcard(std::string_view text) { return text.find_first_of("*?") != std::string_view::npos; }
+
+PathParts SplitPath(std::string_view path) {
+  const auto slash = path.rfind('/');
+  if (slash == std::string_view::npos) return {{}, path};
+  return {path.substr(0, slash + 1), path.substr(slash + 1)};
+}
+
+}  // namespace tabulon

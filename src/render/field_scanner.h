@@ -1,0 +1,23 @@
+// Cutting the comma-separated fields of a zone, host or node line into RunState:
+// the number and the four text fields after it, with the names cleaned.
+#pragma once
+
+#include <cstdint>
+#include <string_view>
+
+#include "common/run_state.h"
+
+namespace tabulon {
+
+enum class EntryKind { kZone, kHost, kNode };
+
+// Cuts the field that starts at `start` (1-based) out of `line`: `target` receives
+// the bytes up to the next comma when they are not empty. Returns the position past
+// that comma; a field with no comma after it raises 6.
+std::int32_t ScanField(std::string_view line, std::int32_t start, Text& target);
+// Scans fields 2 to 6 of CurrentLine for the kind and cleans the three names.
+void ScanEntry(RunState& state, EntryKind kind);
+// The text trimmed of blanks, with every "_" turned into a blank.
+Text CleanName(std::string_view text);
+
+}  // namespace tabulon

@@ -1,0 +1,18 @@
+// The progress screen: the title, the zone, host and node handled last on rows 3,
+// 5 and 7, and "Processing Completed!" on row 8, in their colours.
+#pragma once
+
+#include "common/run_state.h"
+#include "platform/console.h"
+
+namespace tabulon {
+
+void ClearConsole(Console& console);
+void ShowTitle(const RunState& state, Console& console);
+void ShowZone(const RunState& state, Console& console);
+void ShowHost(const RunState& state, Console& console);
+void ShowNode(const RunState& state, Console& console);
+void PrepareCompletion(Console& console);
+void ShowCompletion(Console& console);
+
+}  // namespace tabulon
