@@ -1,0 +1,56 @@
+# Installation and the Debian package: the program in bin/, its manual page in
+# share/man/man1/, the README and the example in share/doc/tabulon/.
+include(GNUInstallDirs)
+
+# The manual page is installed compressed, as Debian's man pages are; man reads it either way.
+set(tabulon_man_source ${PROJECT_SOURCE_DIR}/doc/tabulon.1)
+find_program(TABULON_GZIP gzip)
+if(TABULON_GZIP)
+  set(tabulon_man_page ${PROJECT_BINARY_DIR}/doc/tabulon.1.gz)
+  add_custom_command(
+    OUTPUT ${tabulon_man_page}
+    COMMAND ${CMAKE_COMMAND} -E copy ${tabulon_man_source} ${PROJECT_BINARY_DIR}/doc/tabulon.1
+    COMMAND ${TABULON_GZIP} -9 -n -f ${PROJECT_BINARY_DIR}/doc/tabulon.1
+    DEPENDS ${tabulon_man_source}
+    COMMENT "Compressing the manual page"
+    VERBATIM)
+  add_custom_target(tabulon_man_page ALL DEPENDS ${tabulon_man_page})
+else()
+  set(tabulon_man_page ${tabulon_man_source})
+endif()
+
+install(TARGETS tabulon RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+install(FILES ${tabulon_man_page} DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
+install(FILES ${PROJECT_SOURCE_DIR}/README.md DESTINATION ${CMAKE_INSTALL_DOCDIR})
+# Listed one by one, so that a page converted in the source tree is never installed.
+install(FILES
+          ${PROJECT_SOURCE_DIR}/example/nodelist.358
+          ${PROJECT_SOURCE_DIR}/example/header.txt
+          ${PROJECT_SOURCE_DIR}/example/footer.txt
+          ${PROJECT_SOURCE_DIR}/example/example.cfg
+        DESTINATION ${CMAKE_INSTALL_DOCDIR}/example)
+
+# cpack -G DEB: the same files under /usr. The version is the project's.
+set(CPACK_PACKAGE_NAME tabulon)
+set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
+set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "converts a FidoNet nodelist into one HTML page")
+set(CPACK_PACKAGE_DESCRIPTION
+    "Tabulon reads a FidoNet distribution nodelist and writes one HTML page: a\n"
+    "five-column table with a row for every zone, host, plain node and \";A\" comment,\n"
+    "between a header and a footer template. It is a batch tool for a BBS sysop's\n"
+    "nightly job; a run shows its progress on the terminal.")
+string(JOIN "" CPACK_PACKAGE_DESCRIPTION ${CPACK_PACKAGE_DESCRIPTION})
+set(CPACK_PACKAGE_CONTACT "Tabulon maintainers <tabulon@example.org>")
+set(CPACK_GENERATOR DEB)
+set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
+set(CPACK_STRIP_FILES ON)
+set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
+set(CPACK_DEBIAN_PACKAGE_SECTION utils)
+set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
+find_program(TABULON_DPKG_SHLIBDEPS dpkg-shlibdeps)
+if(TABULON_DPKG_SHLIBDEPS)
+  set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+else()
+  set(CPACK_DEBIAN_PACKAGE_DEPENDS "libc6, libstdc++6, libgcc-s1")
+endif()
+include(CPack)
