@@ -21,6 +21,9 @@ class Console {
   virtual void WriteLine(std::string_view text) = 0;
   // Hands out whatever a buffered console still holds.
   virtual void Flush() {}
+  // Marks the end of one screen update: a console on a terminal shows it now, in one
+  // piece; a console that buffers a stream may keep it for a larger block.
+  virtual void EndUpdate() {}
 };
 
 }  // namespace tabulon
