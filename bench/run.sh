@@ -1,0 +1,141 @@
+#!/usr/bin/env bash
+# Speed and memory of a conversion. Generates the benchmark's nodelists (40,000 and
+# 1,000,000 lines, fixed seed), converts each with stdout sent to a file, and prints
+# wall time, lines and bytes per second and peak resident memory; then compares the
+# program on the largest list with the awk script and the floor, in one alternating
+# run (program, awk, floor, program, ...), and prints the medians and their ratios.
+#
+#   bash bench/run.sh [BUILD_DIR]          (or: cmake --build BUILD_DIR --target bench)
+#
+# Environment: ROUNDS (default 7), BENCH_WORK (where the lists, pages and screen text
+# go; default ${TMPDIR:-/tmp}/tabulon-bench), SIZES (default "40000 1000000"; the last
+# one is compared).
+set -euo pipefail
+
+here=$(cd "$(dirname "$0")" && pwd)
+build=$(cd "${1:-$here/../build}" && pwd)
+rounds=${ROUNDS:-7}
+work=${BENCH_WORK:-${TMPDIR:-/tmp}/tabulon-bench}
+read -r -a sizes <<<"${SIZES:-40000 1000000}"
+
+program=$build/tabulon
+generate=$build/bench/tabulon_generate_nodelist
+floor=$build/bench/tabulon_floor
+measure=$build/bench/tabulon_measure
+for tool in "$program" "$generate" "$floor" "$measure"; do
+  if [[ ! -x $tool ]]; then
+    echo "missing $tool: build it first (cmake --build $build --target bench)" >&2
+    exit 1
+  fi
+done
+if ! command -v mawk >/dev/null; then
+  echo "mawk not found: the comparison needs it" >&2
+  exit 1
+fi
+
+median() { sort -g | awk '{ v[NR] = $1 } END { print (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2 }'; }
+
+# Lays out one list's directory: the nodelist, the configuration and the templates.
+# Leaves "lines bytes rows row_bytes" of the list in $dir/tally.
+prepare() {
+  local lines=$1 dir=$work/$1
+  mkdir -p "$dir"
+  if [[ ! -s $dir/tally || ! -s $dir/benchnet.233 ]]; then
+    "$generate" "$lines" "$dir/benchnet.233" >"$dir/tally"
+  fi
+  printf 'Benchnet\r\nbenchnet\r\npage.html\r\n' >"$dir/bench.cfg"
+  cp "$here/../example/header.txt" "$here/../example/footer.txt" "$dir/"
+}
+
+# One run of the program in the list's directory; prints "wall_seconds peak_kib".
+run_program() {
+  local dir=$work/$1 result
+  result=$(cd "$dir" && "$measure" screen.txt "$program" bench.cfg </dev/null)
+  check_status "$result" "tabulon on the $1-line list"
+  echo "${result% *}"
+}
+run_awk() {
+  local dir=$work/$1 result
+  result=$("$measure" "$dir/awk-rows.txt" mawk -f "$here/rows.awk" "$dir/benchnet.233" </dev/null)
+  check_status "$result" "mawk"
+  echo "${result% *}"
+}
+run_floor() {
+  local dir=$work/$1 result
+  result=$("$measure" "$dir/floor-stdout.txt" "$floor" "$dir/expected.html" "$dir/floor.html" </dev/null)
+  check_status "$result" "the floor"
+  echo "${result% *}"
+}
+check_status() {
+  local status=${1##* }
+  if [[ $status != 0 ]]; then
+    echo "$2 ended with status $status" >&2
+    exit 1
+  fi
+}
+
+# The page's table rows must be exactly the awk script's rows: same work on both sides.
+check_rows() {
+  local dir=$work/$1 rows header_lines
+  read -r _ _ rows _ <"$dir/tally"
+  header_lines=$(tr -cd '\n' <"$dir/header.txt" | wc -c)
+  tail -n +"$((header_lines + 3))" "$dir/page.html" | head -n "$rows" >"$dir/page-rows.txt"
+  if ! cmp -s "$dir/page-rows.txt" "$dir/awk-rows.txt"; then
+    echo "the page's rows differ from the awk script's rows ($dir/page-rows.txt, $dir/awk-rows.txt)" >&2
+    exit 1
+  fi
+  if ! cmp -s "$dir/floor.html" "$dir/expected.html"; then
+    echo "the floor's page differs from the program's page" >&2
+    exit 1
+  fi
+}
+
+mkdir -p "$work"
+echo "Benchmark in $work ($(stat -f -c %T "$work")), $rounds rounds, $(nproc) cores"
+for lines in "${sizes[@]}"; do prepare "$lines"; done
+
+printf '\n%-9s %10s %12s %9s %12s %9s %10s\n' lines bytes "page bytes" "wall s" "lines/s" "MB/s" "peak KiB"
+declare -A peak
+for lines in "${sizes[@]}"; do
+  dir=$work/$lines
+  read -r _ bytes _ _ <"$dir/tally"
+  walls=()
+  peak[$lines]=0
+  for ((r = 0; r < rounds; r++)); do
+    read -r wall kib < <(run_program "$lines")
+    walls+=("$wall")
+    if ((kib > peak[$lines])); then peak[$lines]=$kib; fi
+  done
+  wall=$(printf '%s\n' "${walls[@]}" | median)
+  page_bytes=$(stat -c %s "$dir/page.html")
+  awk -v l="$lines" -v b="$bytes" -v p="$page_bytes" -v w="$wall" -v k="${peak[$lines]}" \
+    'BEGIN { printf "%-9d %10d %12d %9.3f %12.0f %9.1f %10d\n", l, b, p, w, l / w, b / w / 1e6, k }'
+done
+
+big=${sizes[-1]}
+dir=$work/$big
+cp "$dir/page.html" "$dir/expected.html"
+program_walls=() awk_walls=() floor_walls=()
+for ((r = 0; r < rounds; r++)); do
+  read -r wall _ < <(run_program "$big"); program_walls+=("$wall")
+  read -r wall _ < <(run_awk "$big"); awk_walls+=("$wall")
+  read -r wall _ < <(run_floor "$big"); floor_walls+=("$wall")
+done
+check_rows "$big"
+t=$(printf '%s\n' "${program_walls[@]}" | median)
+a=$(printf '%s\n' "${awk_walls[@]}" | median)
+f=$(printf '%s\n' "${floor_walls[@]}" | median)
+
+small=${sizes[0]}
+echo
+echo "On the $big-line list, alternating, median of $rounds (seconds):"
+awk -v t="$t" -v a="$a" -v f="$f" -v ps="${peak[$small]}" -v pb="${peak[$big]}" -v s="$small" -v b="$big" 'BEGIN {
+  printf "  tabulon %.3f   mawk rows.awk %.3f   floor %.3f\n", t, a, f
+  printf "  tabulon / mawk  = %.2f   (target at most 0.80)  %s\n", t / a, (t / a <= 0.80 ? "met" : "NOT MET")
+  printf "  tabulon / floor = %.2f   (target at most 1.50)  %s\n", t / f, (t / f <= 1.50 ? "met" : "NOT MET")
+  printf "  peak resident %d KiB on %d lines, %d KiB on %d lines (target at most 8192, within 10%%)  %s\n",
+         ps, s, pb, b, (pb <= 8192 && ps <= 8192 && (pb - ps) <= 0.10 * ps && (ps - pb) <= 0.10 * pb ? "met" : "NOT MET")
+}'
+echo "  every round: tabulon ${program_walls[*]}"
+echo "               mawk    ${awk_walls[*]}"
+echo "               floor   ${floor_walls[*]}"
