@@ -1,0 +1,81 @@
+#include "run/progress_display.h"
+
+#include <string_view>
+
+namespace tabulon {
+namespace {
+
+constexpr int kLabelColour = 12;      // light red
+constexpr int kValueColour = 15;      // white
+constexpr int kTitleColour = 11;      // light cyan
+constexpr int kCompletionColour = 10;  // light green
+constexpr int kValueColumn = 15;
+constexpr std::string_view kValueBlanks = "                        ";  // 24 blanks
+
+Text ZoneValue(const RunState& state) { return state.CurrentZone + ":"; }
+
+Text HostValue(const RunState& state) {
+  return state.CurrentZone + ":" + state.CurrentNet + "\\";
+}
+
+Text NodeValue(const RunState& state) { return HostValue(state) + state.CurrentNode; }
+
+// The host and node rows: label, the value cells blanked, then the value.
+void ShowBlankedValue(Console& console, int row, std::string_view label, std::string_view value) {
+  console.Move(row, 1);
+  console.SetColour(kLabelColour);
+  console.WriteLine(label);
+  console.Move(row, kValueColumn);
+  console.SetColour(kValueColour);
+  console.WriteLine(kValueBlanks);
+  console.Move(row, kValueColumn);
+  console.SetColour(kValueColour);
+  console.WriteLine(value);
+  console.EndUpdate();
+}
+
+}  // namespace
+
+void ClearConsole(Console& console) {
+  console.Clear();
+  console.SetColour(kTitleColour);
+  console.EndUpdate();
+}
+
+void ShowTitle(const RunState& state, Console& console) {
+  console.WriteLine("Processing " + state.NetworkName + " Nodelist File...");
+  console.WriteLine("");
+  console.SetColour(kLabelColour);
+  console.EndUpdate();
+}
+
+void ShowZone(const RunState& state, Console& console) {
+  console.SetColour(kLabelColour);
+  console.Move(3, 1);
+  console.WriteLine("Found Zone : ");
+  console.Move(3, kValueColumn);
+  console.SetColour(kValueColour);
+  console.WriteLine(ZoneValue(state));
+  console.EndUpdate();
+}
+
+void ShowHost(const RunState& state, Console& console) {
+  ShowBlankedValue(console, 5, "Found Host : ", HostValue(state));
+}
+
+void ShowNode(const RunState& state, Console& console) {
+  ShowBlankedValue(console, 7, "Found Node : ", NodeValue(state));
+}
+
+void PrepareCompletion(Console& console) {
+  console.SetColour(kCompletionColour);
+  console.Move(8, 1);
+  console.EndUpdate();
+}
+
+void ShowCompletion(Console& console) {
+  console.WriteLine("Processing Completed!");
+  console.EndUpdate();
+}
+
+}  // namespace tabulon
