@@ -1,0 +1,51 @@
+#!/usr/bin/env bash
+# Builds the Debian package in a scratch folder with cpack and checks its name, version
+# and file list, then runs the program it carries on the example it carries.
+# Usage: deb_test.sh CPACK BUILD_DIR VERSION
+# Exits 77 (skipped) where dpkg-deb is missing.
+set -euo pipefail
+cpack=$1 build=$2 version=$3
+if ! command -v dpkg-deb >/dev/null; then
+  echo "dpkg-deb not found: the Debian package cannot be built or read here; skipped"
+  exit 77
+fi
+tmp=$(mktemp -d)
+trap 'rm -rf "$tmp"' EXIT
+fail() { echo "FAIL: $*" >&2; exit 1; }
+
+"$cpack" -G DEB --config "$build/CPackConfig.cmake" -B "$tmp/out" >"$tmp/cpack.log" 2>&1 ||
+  { cat "$tmp/cpack.log"; fail "cpack -G DEB failed"; }
+debs=("$tmp"/out/tabulon_"$version"_*.deb)
+[ ${#debs[@]} -eq 1 ] && [ -f "${debs[0]}" ] || fail "no single tabulon_${version}_*.deb: $(ls "$tmp/out")"
+deb=${debs[0]}
+
+[ "$(dpkg-deb -f "$deb" Package)" = tabulon ] || fail "the package is not named tabulon"
+[ "$(dpkg-deb -f "$deb" Version)" = "$version" ] || fail "the package's version is not $version"
+
+dpkg-deb -c "$deb" | awk '{print $1, $6}' | sort -k2 >"$tmp/contents"
+expected="drwxr-xr-x ./usr/
+drwxr-xr-x ./usr/bin/
+-rwxr-xr-x ./usr/bin/tabulon
+drwxr-xr-x ./usr/share/
+drwxr-xr-x ./usr/share/doc/
+drwxr-xr-x ./usr/share/doc/tabulon/
+-rw-r--r-- ./usr/share/doc/tabulon/README.md
+drwxr-xr-x ./usr/share/doc/tabulon/example/
+-rw-r--r-- ./usr/share/doc/tabulon/example/example.cfg
+-rw-r--r-- ./usr/share/doc/tabulon/example/footer.txt
+-rw-r--r-- ./usr/share/doc/tabulon/example/header.txt
+-rw-r--r-- ./usr/share/doc/tabulon/example/nodelist.358
+drwxr-xr-x ./usr/share/man/
+drwxr-xr-x ./usr/share/man/man1/
+-rw-r--r-- ./usr/share/man/man1/tabulon.1.gz"
+diff <(echo "$expected") "$tmp/contents" >"$tmp/diff" ||
+  { cat "$tmp/diff"; fail "the package's file list differs (< expected, > found)"; }
+
+# The packaged program converts the packaged example completely.
+dpkg-deb -x "$deb" "$tmp/root"
+cp -r "$tmp/root/usr/share/doc/tabulon/example" "$tmp/run"
+status=0
+(cd "$tmp/run" && setsid "$tmp/root/usr/bin/tabulon" example.cfg >screen.log 2>&1 </dev/null) || status=$?
+[ "$status" -eq 0 ] || { cat "$tmp/run/screen.log"; fail "the packaged program exited with $status"; }
+tail -c 9 "$tmp/run/nodes.html" | grep -q '</html>' || fail "the packaged program's page is not complete"
+echo "$(basename "$deb"): name, version and file list as expected; its program converts its example"

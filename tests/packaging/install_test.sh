@@ -1,0 +1,53 @@
+#!/usr/bin/env bash
+# Installs the build into a scratch prefix, checks that every file lands where it belongs,
+# and runs the installed program on the installed example: its page must be the one the
+# build tree's program writes from the source example, the date line aside.
+# Usage: install_test.sh CMAKE BUILD_DIR PROGRAM EXAMPLE_DIR
+set -euo pipefail
+cmake=$1 build=$2 program=$3 example=$4
+tmp=$(mktemp -d)
+trap 'rm -rf "$tmp"' EXIT
+fail() { echo "FAIL: $*" >&2; exit 1; }
+
+"$cmake" --install "$build" --prefix "$tmp/prefix" >"$tmp/install.log" ||
+  { cat "$tmp/install.log"; fail "cmake --install failed"; }
+prefix=$tmp/prefix
+doc=$prefix/share/doc/tabulon
+
+[ -x "$prefix/bin/tabulon" ] || fail "bin/tabulon is missing or not executable"
+[ -f "$prefix/share/man/man1/tabulon.1.gz" ] || [ -f "$prefix/share/man/man1/tabulon.1" ] ||
+  fail "the man page is not in share/man/man1/"
+[ -f "$doc/README.md" ] || fail "share/doc/tabulon/README.md is missing"
+# The example is installed byte for byte (CR LF and the final 0x1A kept), and nothing else:
+# not a page converted in the source tree.
+installed=$(cd "$doc/example" && ls -A | sort | tr '\n' ' ')
+[ "$installed" = "example.cfg footer.txt header.txt nodelist.358 " ] ||
+  fail "share/doc/tabulon/example holds: $installed"
+for f in example.cfg footer.txt header.txt nodelist.358; do
+  cmp -s "$example/$f" "$doc/example/$f" || fail "the installed example/$f differs from the source"
+done
+if command -v man >/dev/null; then
+  page=$(ls "$prefix"/share/man/man1/tabulon.1*)
+  rendered=$(MANWIDTH=80 man -l "$page" 2>/dev/null || true)
+  grep -q 'tabulon - convert a FidoNet nodelist' <<<"$rendered" ||
+    fail "man -l does not render the installed man page"
+fi
+
+# The installed program on a copy of the installed example, and the build tree's
+# program on a copy of the source example.
+cp -r "$doc/example" "$tmp/installed"
+mkdir "$tmp/built"
+for f in example.cfg footer.txt header.txt nodelist.358; do cp "$example/$f" "$tmp/built/"; done
+for run in "installed:$prefix/bin/tabulon" "built:$program"; do
+  dir=$tmp/${run%%:*}
+  status=0
+  (cd "$dir" && setsid "${run#*:}" example.cfg >screen.log 2>&1 </dev/null) || status=$?
+  [ "$status" -eq 0 ] || { cat "$dir/screen.log"; fail "the ${run%%:*} program exited with $status"; }
+  tail -c 9 "$dir/nodes.html" | grep -q '</html>' || fail "the ${run%%:*} page does not end with the footer"
+  [ "$(grep -c '^<P align="right">last updated [0-9][0-9]-[0-9][0-9]-[0-9]\{4\} </P>'$'\r''$' "$dir/nodes.html")" -eq 1 ] ||
+    fail "the ${run%%:*} page has no single date line"
+  grep -v '^<P align="right">last updated ' "$dir/nodes.html" >"$dir/undated.html"
+done
+cmp "$tmp/installed/undated.html" "$tmp/built/undated.html" ||
+  fail "the installed program's page differs from the build tree's"
+echo "installed to a scratch prefix; the installed program wrote the build tree's page"
