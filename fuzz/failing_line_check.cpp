@@ -1,0 +1,54 @@
+#include "failing_line_check.h"
+
+#include <vector>
+
+#include "expect.h"
+#include "outcome_checks.h"
+#include "page_model.h"
+#include "reference_lines.h"
+
+namespace tabulon::fuzz {
+
+void CheckFailingLine(const FuzzInput& input, const RunOutcome& full, const std::optional<std::string>& page) {
+  const std::vector<ReferenceLine> lines = ReferenceLines(input.nodelist);
+  const auto cut = [&](std::size_t count) {
+    FuzzInput shorter = input;
+    shorter.nodelist.resize(count == 0 ? 0 : lines[count - 1].end);
+    return shorter;
+  };
+
+  RunOutcome good = RunOnce(cut(0));
+  if (good.status != 0) return;  // the failure does not come from the nodelist's lines
+  RunOutcome bad = RunOnce(cut(lines.size()));
+  Expect(bad.status != 0, "nothing after the nodelist's first 0x1A changes the run");
+  std::size_t good_lines = 0;
+  std::size_t bad_lines = lines.size();
+  while (bad_lines - good_lines > 1) {
+    const std::size_t middle = good_lines + (bad_lines - good_lines) / 2;
+    RunOutcome trial = RunOnce(cut(middle));
+    if (trial.status == 0) {
+      good_lines = middle;
+      good = std::move(trial);
+    } else {
+      bad_lines = middle;
+      bad = std::move(trial);
+    }
+  }
+  Expect(bad.status == full.status && FindPage(cut(bad_lines), bad) == page,
+         "a run that fails on a line ends the same whatever follows that line");
+
+  const FuzzInput before = cut(good_lines);
+  const std::optional<std::string> good_page = FindPage(before, good);
+  CheckCompletePage(before, good_page);
+  const std::size_t closing = Joined(TableFootLines(kToday)).size() + Joined(CopiedTemplate(before.footer).lines).size();
+  const std::string_view kept = std::string_view(*good_page).substr(0, good_page->size() - closing);
+  Expect(page.has_value() && page->starts_with(kept), "the page keeps every row of the lines before the failing one");
+
+  const std::string_view added = std::string_view(*page).substr(kept.size());
+  std::vector<std::string_view> rows;
+  Expect(SplitRows(added, rows) && rows.size() <= 1 &&
+             (rows.empty() || rows[0].starts_with("<tr><td>Zone ") || rows[0].starts_with("<tr><td>Host ")),
+         "of the failing line the page holds at most the zone or host row before its node scan");
+}
+
+}  // namespace tabulon::fuzz

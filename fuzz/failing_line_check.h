@@ -1,0 +1,19 @@
+// The check that a failure in the nodelist loses nothing and adds nothing: the run
+// is repeated on the nodelist cut before and after the line that fails.
+#pragma once
+
+#include <optional>
+#include <string>
+
+#include "fuzz_input.h"
+#include "one_run.h"
+
+namespace tabulon::fuzz {
+
+// When the run fails on some nodelist line, finds that line by cutting the nodelist
+// at line ends; the failed page must then be the complete page of the lines before
+// it, without the table's end and the footer, plus at most the zone or host row that
+// the failing line finished before its node scan failed.
+void CheckFailingLine(const FuzzInput& input, const RunOutcome& full, const std::optional<std::string>& page);
+
+}  // namespace tabulon::fuzz

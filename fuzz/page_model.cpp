@@ -1,0 +1,109 @@
+#include "page_model.h"
+
+#include <cstdio>
+
+#include "render/page_layout.h"
+#include "reference_lines.h"
+
+namespace tabulon::fuzz {
+namespace {
+
+constexpr std::string_view kLineEnd = "\r\n";
+constexpr std::string_view kEntryStart = "<tr><td>";
+constexpr std::string_view kEntryEnd = "</td></tr>\r\n";
+constexpr std::string_view kCellBreak = "</td><td>";
+constexpr std::string_view kCommentStart = "<TR><TD colspan=5><center> ";
+constexpr std::string_view kCommentEnd = "</center></TR></TD>\r\n";
+// A line copied from a template must still take its CR LF within 32,767 bytes.
+constexpr std::size_t kLongestCopiedLine = 32765;
+
+bool Escaped(std::string_view value) {
+  for (std::size_t i = 0; i < value.size(); ++i) {
+    const char byte = value[i];
+    if (byte == '<' || byte == '>' || byte == '"') return false;
+    if (byte != '&') continue;
+    const std::string_view rest = value.substr(i + 1);
+    if (!rest.starts_with("amp;") && !rest.starts_with("lt;") && !rest.starts_with("gt;") &&
+        !rest.starts_with("quot;"))
+      return false;
+  }
+  return true;
+}
+
+bool WellFormedEntry(std::string_view inner) {
+  std::vector<std::string_view> cells;
+  for (;;) {
+    const std::size_t cut = inner.find(kCellBreak);
+    cells.push_back(inner.substr(0, cut));
+    if (cut == std::string_view::npos) break;
+    inner.remove_prefix(cut + kCellBreak.size());
+  }
+  if (cells.size() != 5) return false;
+  for (const std::string_view cell : cells)
+    if (!Escaped(cell) || cell.find(',') != std::string_view::npos) return false;
+  // Names are cleaned: every "_" became a blank.
+  for (std::size_t i = 1; i <= 3; ++i)
+    if (cells[i].find('_') != std::string_view::npos) return false;
+  const std::string_view number = cells[0];
+  return number.starts_with("Zone ") || number.starts_with("Host ") ||
+         (number.find(':') != std::string_view::npos && number.find('/') != std::string_view::npos);
+}
+
+bool WellFormedRow(std::string_view row) {
+  if (row.starts_with(kEntryStart) && row.ends_with(kEntryEnd) && row.size() >= kEntryStart.size() + kEntryEnd.size())
+    return WellFormedEntry(row.substr(kEntryStart.size(), row.size() - kEntryStart.size() - kEntryEnd.size()));
+  if (row.starts_with(kCommentStart) && row.ends_with(kCommentEnd) &&
+      row.size() >= kCommentStart.size() + kCommentEnd.size())
+    return Escaped(row.substr(kCommentStart.size(), row.size() - kCommentStart.size() - kCommentEnd.size()));
+  return false;
+}
+
+}  // namespace
+
+std::vector<std::string> TableHeadLines() {
+  return {"<Table bordercolor=\"00ffff\" align=\"center\" border=\"1\">\r\n",
+          "<tr><th>Node Number</th><th>BBS Name</th><th>SysOp Name</th><th>Location</th><th>Data Number</th></tr>\r\n"};
+}
+
+std::vector<std::string> TableFootLines(const Date& today) {
+  char date[16];
+  std::snprintf(date, sizeof date, "%02d-%02d-%04d", today.month, today.day, today.year);
+  return {"<TR><TD colspan=5 align=\"right\">Tabulon (Version 2.0) Written by <br> <A HREF=\"" +
+              std::string(kCreditLinkHost) + "/bat/index.html\"> Corvale Software </A>  </TR></TD>\r\n",
+          "</table>\r\n", "<P align=\"right\">last updated " + std::string(date) + " </P>\r\n"};
+}
+
+TemplateCopy CopiedTemplate(std::string_view file) {
+  TemplateCopy copy;
+  for (const ReferenceLine& line : ReferenceLines(file)) {
+    if (line.bytes.size() > kLongestCopiedLine) {
+      copy.complete = false;
+      break;
+    }
+    copy.lines.push_back(line.bytes + std::string(kLineEnd));
+  }
+  return copy;
+}
+
+std::string Joined(const std::vector<std::string>& lines, std::size_t count) {
+  std::string joined;
+  for (std::size_t i = 0; i < lines.size() && i < count; ++i) joined += lines[i];
+  return joined;
+}
+
+bool SplitRows(std::string_view bytes, std::vector<std::string_view>& rows) {
+  // Values never hold "<", so a CR LF followed by a row's opening tag is a row boundary.
+  while (!bytes.empty()) {
+    const std::size_t entry = bytes.find(std::string(kLineEnd) + std::string(kEntryStart));
+    const std::size_t comment = bytes.find(std::string(kLineEnd) + std::string(kCommentStart));
+    const std::size_t cut = std::min(entry, comment);
+    const std::size_t length = cut == std::string_view::npos ? bytes.size() : cut + kLineEnd.size();
+    const std::string_view row = bytes.substr(0, length);
+    if (!WellFormedRow(row)) return false;
+    rows.push_back(row);
+    bytes.remove_prefix(length);
+  }
+  return true;
+}
+
+}  // namespace tabulon::fuzz

@@ -1,0 +1,34 @@
+// What a page may hold, written down independently of the converter: the fixed
+// lines around the table, the template lines, and the grammar of a table row.
+#pragma once
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/clock.h"
+
+namespace tabulon::fuzz {
+
+// Each with its CR LF.
+std::vector<std::string> TableHeadLines();
+std::vector<std::string> TableFootLines(const Date& today);
+
+// The lines a template adds to the page, each with CR LF, as far as they can be
+// copied; `complete` is false when a line too long to copy stopped the copy.
+struct TemplateCopy {
+  std::vector<std::string> lines;
+  bool complete = true;
+};
+TemplateCopy CopiedTemplate(std::string_view file);
+
+// The first `count` lines joined (all when count is past the end).
+std::string Joined(const std::vector<std::string>& lines, std::size_t count = static_cast<std::size_t>(-1));
+
+// Splits the bytes between the column-header row and the credit row into table
+// rows, each with its CR LF. Returns false when some part is no well-formed row:
+// five cells for an entry, one for a comment, values escaped, names cleaned.
+bool SplitRows(std::string_view bytes, std::vector<std::string_view>& rows);
+
+}  // namespace tabulon::fuzz
