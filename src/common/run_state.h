@@ -11,6 +11,7 @@ namespace tabulon {
 struct RunState {
   // Command line and configuration.
   Text ConfigPath;
+  Text ConfigPathAsWritten;  // the same first word before upper-casing: opened first
   Text NetworkName;
   Text NodelistBase;
   Text OutputPath;
