@@ -17,9 +17,24 @@ void ReadCommandLine(RunState& state, std::string_view argument_text) {
   // The shell's part: leading blanks skipped, the text ends at its first CR or NUL.
   std::string_view text = LTrim(argument_text);
   text = text.substr(0, text.find_first_of(std::string_view("\r\0", 2)));
-  const Text upper = UCase(text);
-  const std::string_view trimmed = LTrim(RTrim(upper));
-  state.ConfigPath = Text(trimmed.substr(0, trimmed.find(' ')));
+  // Upper-casing moves no blank, so the word as written lies at the same place.
+  const std::string_view written = LTrim(RTrim(text));
+  state.ConfigPathAsWritten = Text(written.substr(0, written.find(' ')));
+  state.ConfigPath = UCase(state.ConfigPathAsWritten);
+}
+
+void LoadConfiguration(Session& session) {
+  RunState& state = session.state;
+  // The name as the user wrote it, so that of two files differing only in case the
+  // one written wins; resolution still finds the other by its upper-cased name.
+  const Text path = UCase(state.ConfigPathAsWritten) == state.ConfigPath ? state.ConfigPathAsWritten
+                                                                          : state.ConfigPath;
+  TextFileReader& reader = session.reader;
+  state.ListFile = reader.OpenTextFile(path);
+  reader.ReadTextLine(state.ListFile, state.NetworkName);
+  reader.ReadTextLine(state.ListFile, state.NodelistBase);
+  reader.ReadTextLine(state.ListFile, state.OutputPath);
+  reader.CloseFile(state.ListFile);
 }
 
 }  // namespace tabulon

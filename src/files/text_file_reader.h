@@ -32,6 +32,9 @@ class TextFileReader {
  private:
   struct Source;  // one open file: its handle, read-ahead block and end flag
   Source* Find(int handle);
+  Source& Get(int handle);  // 52 when the reader holds no such handle
+  // Makes at least one unread byte available; false at the end of the file.
+  bool Fill(Source& source);
 
   FileSystem& files_;
   std::vector<std::unique_ptr<Source>> sources_;

@@ -1,0 +1,103 @@
+#include "files/output_writer.h"
+
+#include <algorithm>
+#include <array>
+
+#include "common/failure.h"
+#include "files/session.h"
+#include "platform/wildcard.h"
+
+namespace tabulon {
+namespace {
+
+constexpr std::int64_t kAppendWindow = 128;
+
+// Where appending starts: the first 0x1A among the last 128 bytes, else the end.
+std::int64_t AppendPoint(FileSystem& files, int handle) {
+  const std::int64_t size = files.Size(handle);
+  const std::int64_t start = std::max<std::int64_t>(0, size - kAppendWindow);
+  std::array<char, kAppendWindow> tail{};
+  files.Seek(handle, start);
+  std::size_t held = 0;
+  while (held < tail.size()) {
+    const std::size_t got = files.Read(handle, tail.data() + held, tail.size() - held);
+    if (got == 0) break;
+    held += got;
+  }
+  const auto marker = std::find(tail.begin(), tail.begin() + static_cast<std::ptrdiff_t>(held), '\x1a');
+  if (marker == tail.begin() + static_cast<std::ptrdiff_t>(held)) return start + static_cast<std::int64_t>(held);
+  return start + (marker - tail.begin());
+}
+
+// Opens the page unless it is open already, positioned at its append point.
+OutputFile& OpenPage(Session& session) {
+  OutputFile& page = session.output;
+  if (page.handle != 0) return page;
+  FileSystem& files = session.platform.files;
+  const int handle = files.Open(EffectiveOutputName(session.state.OutputPath), OpenMode::kAppend);
+  page.handle = handle;
+  page.id = files.Identity(handle);
+  page.position = AppendPoint(files, handle);
+  files.Seek(handle, page.position);
+  return page;
+}
+
+void ClosePage(Session& session) {
+  session.platform.files.Close(session.output.handle);
+  session.output = OutputFile{};
+}
+
+// One write of the whole line; a disk-full write has closed the handle already.
+void WriteLine(Session& session, std::string_view bytes) {
+  OutputFile& page = session.output;
+  try {
+    session.platform.files.Write(page.handle, bytes);
+  } catch (const Failure& failure) {
+    if (failure.number() == 61) page = OutputFile{};
+    throw;
+  }
+  page.position += static_cast<std::int64_t>(bytes.size());
+}
+
+}  // namespace
+
+Text EffectiveOutputName(std::string_view output_path) { return Text(LTrim(RTrim(output_path))); }
+
+void ResetOutput(Session& session) {
+  FileSystem& files = session.platform.files;
+  const Text name = EffectiveOutputName(session.state.OutputPath);
+  // The name stands for one file; never delete what merely matches a pattern.
+  if (HasWildcard(name)) Raise(64);
+  if (!files.FindFirstMatch(name, std::nullopt).empty()) files.Delete(name);
+}
+
+void AppendOutputLine(Session& session) {
+  OutputFile& page = OpenPage(session);
+  // The page being read as the nodelist would feed the run its own rows.
+  if (session.platform.files.IsOpenForReading(page.id)) Raise(55);
+  RunState& state = session.state;
+  AppendText(state.OutLine, "\r\n");
+  WriteLine(session, state.OutLine);
+}
+
+void CopyTemplate(Session& session, std::string_view name) {
+  RunState& state = session.state;
+  TextFileReader& reader = session.reader;
+  const OutputFile& page = OpenPage(session);
+  const int source = reader.OpenTextFile(name);
+  // A template that is the page itself would grow as fast as it is read.
+  if (session.platform.files.Identity(source) == page.id) Raise(55);
+  while (!reader.AtTextEnd(source)) {
+    reader.ReadTextLine(source, state.OutLine);
+    AppendText(state.OutLine, "\r\n");
+    WriteLine(session, state.OutLine);
+  }
+  ClosePage(session);
+  reader.CloseFile(source);
+}
+
+void CopyHeader(Session& session) { CopyTemplate(session, "header.txt"); }
+
+void CopyFooter(Session& session) { CopyTemplate(session, "footer.txt"); }
+
+}  // namespace tabulon

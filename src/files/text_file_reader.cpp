@@ -1,0 +1,140 @@
+#include "files/text_file_reader.h"
+
+#include <algorithm>
+#include <array>
+
+#include "common/failure.h"
+
+namespace tabulon {
+namespace {
+
+constexpr char kCr = '\r';
+constexpr char kLf = '\n';
+constexpr char kNul = '\0';
+constexpr char kEndOfData = '\x1a';
+
+// Bytes that need a decision of the line-end table; every other byte is stored.
+constexpr std::array<bool, 256> MakeSpecialTable() {
+  std::array<bool, 256> table{};
+  table[static_cast<unsigned char>(kCr)] = true;
+  table[static_cast<unsigned char>(kLf)] = true;
+  table[static_cast<unsigned char>(kNul)] = true;
+  table[static_cast<unsigned char>(kEndOfData)] = true;
+  return table;
+}
+constexpr std::array<bool, 256> kSpecial = MakeSpecialTable();
+
+constexpr std::size_t kBlockSize = 64 * 1024;
+
+}  // namespace
+
+struct TextFileReader::Source {
+  int handle = 0;
+  std::unique_ptr<char[]> block = std::make_unique<char[]>(kBlockSize);
+  std::size_t next = 0;  // first unread byte of the block
+  std::size_t end = 0;   // bytes held in the block
+  bool ended = false;    // the end of the file or a 0x1A was met; never cleared
+};
+
+TextFileReader::TextFileReader(FileSystem& files) : files_(files) {}
+TextFileReader::~TextFileReader() = default;
+
+TextFileReader::Source* TextFileReader::Find(int handle) {
+  for (const auto& source : sources_)
+    if (source->handle == handle) return source.get();
+  return nullptr;
+}
+
+TextFileReader::Source& TextFileReader::Get(int handle) {
+  Source* source = Find(handle);
+  if (source == nullptr) Raise(52);
+  return *source;
+}
+
+bool TextFileReader::Fill(Source& source) {
+  if (source.next < source.end) return true;
+  source.next = 0;
+  source.end = files_.Read(source.handle, source.block.get(), kBlockSize);
+  return source.end > 0;
+}
+
+int TextFileReader::OpenTextFile(std::string_view path) {
+  const int handle = files_.Open(path, OpenMode::kRead);
+  // A handle number freed behind the reader's back (CloseAll) may come again.
+  std::erase_if(sources_, [&](const auto& source) { return source->handle == handle; });
+  auto source = std::make_unique<Source>();
+  source->handle = handle;
+  sources_.push_back(std::move(source));
+  return handle;
+}
+
+bool TextFileReader::AtTextEnd(int handle) {
+  Source& source = Get(handle);
+  if (source.ended) return true;
+  if (!Fill(source) || source.block[source.next] == kEndOfData) source.ended = true;
+  return source.ended;
+}
+
+void TextFileReader::ReadTextLine(int handle, Text& line) {
+  line.clear();
+  if (AtTextEnd(handle)) Raise(62);
+  Source& source = *Find(handle);
+  bool after_lf = false;
+  for (;;) {
+    if (!Fill(source)) {
+      source.ended = true;
+      return;
+    }
+    // Store the run of ordinary bytes in one piece.
+    const char* const block = source.block.get();
+    std::size_t scan = source.next;
+    while (scan < source.end && !kSpecial[static_cast<unsigned char>(block[scan])]) ++scan;
+    if (scan > source.next) {
+      if (line.size() + (scan - source.next) > kMaxLineLength) Raise(5);
+      line.append(block + source.next, scan - source.next);
+      source.next = scan;
+      after_lf = false;
+      continue;  // the block may have run out before a decisive byte
+    }
+    const char byte = block[source.next++];
+    switch (byte) {
+      case kNul:
+        after_lf = false;
+        break;
+      case kLf:
+        if (line.size() + 1 > kMaxLineLength) Raise(5);
+        line.push_back(kLf);
+        after_lf = true;
+        break;
+      case kCr:
+        if (after_lf) {  // LF CR inside a line is data
+          if (line.size() + 1 > kMaxLineLength) Raise(5);
+          line.push_back(kCr);
+          after_lf = false;
+          break;
+        }
+        // The line ends; one byte of look-ahead takes an LF with it.
+        if (!Fill(source)) {
+          source.ended = true;
+        } else if (source.block[source.next] == kLf) {
+          ++source.next;
+        } else if (source.block[source.next] == kEndOfData) {
+          source.ended = true;
+        }
+        return;
+      default:  // 0x1A: no byte after it is ever returned
+        source.ended = true;
+        return;
+    }
+  }
+}
+
+void TextFileReader::CloseFile(int handle) {
+  const auto found = std::find_if(sources_.begin(), sources_.end(),
+                                  [&](const auto& source) { return source->handle == handle; });
+  if (found == sources_.end()) return;
+  sources_.erase(found);
+  files_.Close(handle);
+}
+
+}  // namespace tabulon
