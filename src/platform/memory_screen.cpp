@@ -37,6 +37,7 @@ std::string MemoryScreen::RowText(int row) const {
 }
 
 void MemoryScreen::LineEnd() {
+  OnLineEnd();
   column_ = 1;
   if (row_ < kTextRows) {
     ++row_;
@@ -50,7 +51,9 @@ void MemoryScreen::LineEnd() {
 
 void MemoryScreen::PutByte(char byte) {
   if (column_ > kScreenColumns) LineEnd();
-  cells_[row_ - 1][column_ - 1] = Cell{byte, static_cast<std::uint8_t>(colour_)};
+  Cell& cell = cells_[row_ - 1][column_ - 1];
+  cell = Cell{byte, static_cast<std::uint8_t>(colour_)};
+  OnPut(row_, column_, cell);
   ++column_;
 }
 

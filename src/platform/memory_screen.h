@@ -38,7 +38,11 @@ class MemoryScreen : public Console {
   int scrolls() const { return scrolls_; }
 
  protected:
-  // Hooks for a console that mirrors the model onto a real device.
+  // Hooks for a console that mirrors the model onto a real device: a byte has been
+  // put into a cell; the cursor has gone to a new row (a line end or a wrap, called
+  // before a scroll that it causes); rows 1 to 24 have scrolled up.
+  virtual void OnPut(int /*row*/, int /*column*/, const Cell& /*cell*/) {}
+  virtual void OnLineEnd() {}
   virtual void OnScroll() {}
 
  private:
