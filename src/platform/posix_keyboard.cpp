@@ -1,0 +1,155 @@
+#include "platform/posix_keyboard.h"
+
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/ioctl.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <csignal>
+#include <ctime>
+
+namespace tabulon {
+namespace {
+
+volatile std::sig_atomic_t g_pending_break = 0;
+
+constexpr int kBreakSignals[] = {SIGINT, SIGTERM, SIGHUP};
+
+extern "C" void OnBreakSignal(int signal) { RecordBreak(signal); }
+
+// Blocks the break signals while in scope; `unblocked` is the mask to wait under, so a
+// signal that arrives between the check of the pending break and the wait still ends it.
+class BreakSignalsBlocked {
+ public:
+  BreakSignalsBlocked() {
+    sigset_t breaks;
+    sigemptyset(&breaks);
+    for (const int signal : kBreakSignals) sigaddset(&breaks, signal);
+    sigprocmask(SIG_BLOCK, &breaks, &unblocked_);
+    for (const int signal : kBreakSignals) sigdelset(&unblocked_, signal);
+  }
+  ~BreakSignalsBlocked() {
+    sigset_t breaks;
+    sigemptyset(&breaks);
+    for (const int signal : kBreakSignals) sigaddset(&breaks, signal);
+    sigprocmask(SIG_UNBLOCK, &breaks, nullptr);
+  }
+  const sigset_t* unblocked() const { return &unblocked_; }
+
+ private:
+  sigset_t unblocked_;
+};
+
+// Waits for `fds` (may be none) under the break signals' unblocked mask.
+int WaitFor(pollfd* fds, nfds_t count, std::chrono::milliseconds limit, const BreakSignalsBlocked& blocked) {
+  const auto ms = std::max<std::chrono::milliseconds::rep>(limit.count(), 0);
+  timespec timeout{static_cast<time_t>(ms / 1000), static_cast<long>(ms % 1000) * 1000000L};
+  return ppoll(fds, count, &timeout, blocked.unblocked());
+}
+
+int KeysWaiting(int fd) {
+  int count = 0;
+  return ioctl(fd, FIONREAD, &count) == 0 ? count : 0;
+}
+
+// Changes the terminal's settings even from the background, where a change would
+// otherwise stop the process (SIGTTOU).
+void SetModes(int fd, const termios& modes) {
+  sigset_t ttou, before;
+  sigemptyset(&ttou);
+  sigaddset(&ttou, SIGTTOU);
+  sigprocmask(SIG_BLOCK, &ttou, &before);
+  while (tcsetattr(fd, TCSANOW, &modes) != 0 && errno == EINTR) {
+  }
+  sigprocmask(SIG_SETMASK, &before, nullptr);
+}
+
+// The settings for a wait on one key: no line editing, no echo.
+termios KeyWaitModes(termios modes) {
+  modes.c_lflag &= ~static_cast<tcflag_t>(ICANON | ECHO | ECHOE | ECHOK | ECHONL | ECHOCTL);
+  modes.c_cc[VMIN] = 1;
+  modes.c_cc[VTIME] = 0;
+  return modes;
+}
+
+}  // namespace
+
+void RecordBreak(int signal) {
+  if (g_pending_break == 0) g_pending_break = signal;
+}
+
+int PendingSignal() { return g_pending_break; }
+
+PosixKeyboard::PosixKeyboard() {
+  struct sigaction action {};
+  action.sa_handler = OnBreakSignal;
+  sigemptyset(&action.sa_mask);
+  action.sa_flags = 0;  // no restart: a wait in progress sees the signal at once
+  for (const int signal : kBreakSignals) sigaction(signal, &action, nullptr);
+
+  terminal_ = open("/dev/tty", O_RDWR | O_NOCTTY | O_CLOEXEC);
+  if (terminal_ < 0 || !InForeground() || tcgetattr(terminal_, &saved_) != 0) return;
+  termios run = saved_;
+  run.c_lflag &= ~static_cast<tcflag_t>(ECHO | ECHOE | ECHOK | ECHONL | ECHOCTL);
+  run.c_lflag |= NOFLSH;
+  run.c_iflag |= IXANY;
+  SetModes(terminal_, run);
+  modes_taken_ = true;
+}
+
+PosixKeyboard::~PosixKeyboard() {
+  if (modes_taken_) SetModes(terminal_, saved_);
+  if (terminal_ >= 0) close(terminal_);
+}
+
+bool PosixKeyboard::InForeground() const { return terminal_ >= 0 && tcgetpgrp(terminal_) == getpgrp(); }
+
+int PosixKeyboard::PendingBreak() { return PendingSignal(); }
+
+bool PosixKeyboard::CanPromptAfterBreak() { return isatty(STDIN_FILENO) && isatty(STDOUT_FILENO); }
+
+void PosixKeyboard::WaitForKeyOrTimeout(std::chrono::seconds limit) {
+  using std::chrono::steady_clock;
+  const auto deadline = steady_clock::now() + limit;
+  const auto left = [&] {
+    return std::chrono::duration_cast<std::chrono::milliseconds>(deadline - steady_clock::now());
+  };
+  const BreakSignalsBlocked blocked;
+
+  termios before{};
+  const bool on_terminal = InForeground() && tcgetattr(terminal_, &before) == 0;
+  if (on_terminal) {
+    SetModes(terminal_, KeyWaitModes(before));
+    const int waiting = KeysWaiting(terminal_);
+    while (PendingSignal() == 0 && left().count() > 0 && KeysWaiting(terminal_) <= waiting) {
+      // With nothing waiting, the terminal wakes us on the first key; with typeahead it
+      // is always readable, so its count is looked at again every 20 ms.
+      pollfd key{terminal_, POLLIN, 0};
+      const auto step = waiting == 0 ? left() : std::min(left(), std::chrono::milliseconds(20));
+      if (WaitFor(&key, 1, step, blocked) > 0 && (key.revents & (POLLHUP | POLLERR | POLLNVAL))) break;
+    }
+    SetModes(terminal_, before);
+    return;
+  }
+  while (PendingSignal() == 0 && left().count() > 0) WaitFor(nullptr, 0, left(), blocked);
+}
+
+void PosixKeyboard::WaitForAnyKey() {
+  termios before{};
+  if (tcgetattr(STDIN_FILENO, &before) != 0) return;
+  tcflush(STDIN_FILENO, TCIFLUSH);
+  SetModes(STDIN_FILENO, KeyWaitModes(before));
+  const BreakSignalsBlocked blocked;
+  // A signal (a second Ctrl+C) ends the prompt as a key would.
+  pollfd key{STDIN_FILENO, POLLIN, 0};
+  if (ppoll(&key, 1, nullptr, blocked.unblocked()) > 0 && (key.revents & POLLIN)) {
+    char byte = 0;
+    (void)!read(STDIN_FILENO, &byte, 1);
+  }
+  SetModes(STDIN_FILENO, before);
+}
+
+}  // namespace tabulon
