@@ -1,0 +1,49 @@
+// The file system of the running program: numbered handles over real descriptors,
+// names resolved one component at a time with case folding, errno mapped to errors.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "platform/file_system.h"
+
+namespace tabulon {
+
+class PosixFileSystem : public FileSystem {
+ public:
+  PosixFileSystem() = default;
+  PosixFileSystem(const PosixFileSystem&) = delete;
+  PosixFileSystem& operator=(const PosixFileSystem&) = delete;
+  ~PosixFileSystem() override;
+
+  int Open(std::string_view path, OpenMode mode) override;
+  void Close(int handle) override;
+  void CloseAll() override;
+  std::size_t Read(int handle, char* buffer, std::size_t size) override;
+  void Write(int handle, std::string_view bytes) override;
+  void Seek(int handle, std::int64_t offset) override;
+  std::int64_t Position(int handle) override;
+  std::int64_t Size(int handle) override;
+  FileId Identity(int handle) override;
+  bool IsOpenForReading(const FileId& id) override;
+  std::optional<FileId> Identify(std::string_view path) override;
+  void Delete(std::string_view path) override;
+  Text FindFirstMatch(std::string_view pattern, const std::optional<FileId>& skip) override;
+
+ private:
+  struct Slot {
+    int fd = -1;
+    OpenMode mode = OpenMode::kRead;
+    FileId id;
+  };
+  Slot& Get(int handle);
+
+  std::vector<Slot> slots_ = std::vector<Slot>(1);  // handle 0 is never used
+};
+
+// The name of `path` on disk: each component taken exactly when such an entry
+// exists, else the first entry in directory order whose UCase equals its UCase;
+// components that match nothing are kept as written.
+std::string ResolvePath(std::string_view path);
+
+}  // namespace tabulon
