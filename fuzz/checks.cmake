@@ -1,8 +1,11 @@
 # The fuzz checks as one object library: the fuzz target links them with libFuzzer,
-# the fault tests replay the seeds through them in every ordinary build.
+# the fault tests replay the seeds through them in every ordinary build. Each of the
+# two compiles the entry point, conversion_fuzzer.cpp, itself.
 if(NOT TARGET tabulon_fuzz_checks)
   file(GLOB tabulon_fuzz_sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_LIST_DIR}/*.cpp)
+  list(REMOVE_ITEM tabulon_fuzz_sources ${CMAKE_CURRENT_LIST_DIR}/conversion_fuzzer.cpp)
   add_library(tabulon_fuzz_checks OBJECT ${tabulon_fuzz_sources})
   target_include_directories(tabulon_fuzz_checks PUBLIC ${CMAKE_CURRENT_LIST_DIR})
   target_link_libraries(tabulon_fuzz_checks PUBLIC tabulon_run)
 endif()
+set(TABULON_FUZZ_ENTRY ${CMAKE_CURRENT_LIST_DIR}/conversion_fuzzer.cpp)

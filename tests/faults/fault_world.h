@@ -1,0 +1,50 @@
+// The files of one run in a real directory, a generated nodelist of any length, and
+// the run itself in process, with that directory as the current one.
+#pragma once
+
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <string_view>
+
+#include "platform/fakes.h"
+#include "platform/file_system.h"
+#include "platform/memory_screen.h"
+
+namespace tabulon::testing {
+
+inline constexpr std::string_view kFaultHeader = "<html>\r\n<body>\r\n<h1>Corvale Net</h1>\r\n";
+inline constexpr std::string_view kFaultFooter = "</body>\r\n</html>\r\n";
+
+// A zone, a host and `nodes` plain node lines with CR LF ends; `end_marker` adds the
+// final 0x1A that distribution nodelists carry.
+std::string GeneratedNodelist(int nodes, bool end_marker = false);
+
+// Writes tabulon.cfg naming `output_path` as the page and "nodelist" as the base,
+// header.txt, footer.txt and nodelist.233 into `directory`.
+void WriteRunFiles(const std::filesystem::path& directory, std::string_view output_path, std::string_view nodelist);
+
+struct InProcessRun {
+  int status = -1;
+  MemoryScreen screen;
+  FakeKeyboard keyboard;
+};
+
+// RunConversion on `files` for "tabulon.cfg", with `directory` as the current
+// directory while it runs.
+void RunIn(const std::filesystem::path& directory, FileSystem& files, InProcessRun& run);
+
+// What a run in a child process sends back: its status and the page's bytes (or,
+// with a negative status, why there is no run).
+struct ChildRun {
+  int status = -1;
+  std::string page;
+};
+// Runs `body` in a forked child (which may then change its user or its mounts) and
+// returns what it returned; a child that throws or dies gives status -1.
+ChildRun InChild(const std::function<ChildRun()>& body);
+
+// True when `page` ends exactly after a CR LF, or is empty.
+bool EndsWithWholeLine(std::string_view page);
+
+}  // namespace tabulon::testing

@@ -1,0 +1,65 @@
+// The page's directory changed under a running conversion. Made read-only, it does
+// not stop the page, which needs no new entry there.
+
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <filesystem>
+#include <string>
+
+#include <gtest/gtest.h>
+
+#include "faults/acting_file_system.h"
+#include "faults/fault_world.h"
+#include "platform/posix_file_system.h"
+#include "support/temp_dir.h"
+
+namespace tabulon::testing {
+namespace {
+
+namespace fs = std::filesystem;
+
+// The page's 10th write: the header's three lines, the table's two, five rows.
+constexpr int kChangeAfterWrite = 10;
+constexpr uid_t kNobody = 65534;
+constexpr int kCannotTest = -1000;
+
+std::string CompletePage(std::string_view nodelist) {
+  TempDir dir;
+  WriteRunFiles(dir.path(), "nodes.html", nodelist);
+  PosixFileSystem files;
+  InProcessRun run;
+  RunIn(dir.path(), files, run);
+  EXPECT_EQ(run.status, 0);
+  return ReadFile(dir / "nodes.html");
+}
+
+TEST(OutputDirectory, MadeReadOnlyMidRunThePageIsStillCompleted) {
+  const std::string nodelist = GeneratedNodelist(50);
+  TempDir dir;
+  fs::create_directory(dir / "out");
+  WriteRunFiles(dir.path(), "out/nodes.html", nodelist);
+  // Permission bits do not stop root: the run goes to the user nobody.
+  for (const fs::path& path : {dir.path(), dir / "out"})
+    if (chown(path.c_str(), kNobody, kNobody) != 0) GTEST_SKIP() << "cannot hand the directory to nobody (needs root)";
+
+  const ChildRun run = InChild([&]() -> ChildRun {
+    if (setgid(kNobody) != 0 || setuid(kNobody) != 0) return {kCannotTest, std::strerror(errno)};
+    PosixFileSystem posix;
+    ActingFileSystem files(posix);
+    files.AfterWrite(kChangeAfterWrite, [&] {
+      fs::permissions(dir / "out", fs::perms::owner_read | fs::perms::owner_exec);
+    });
+    InProcessRun conversion;
+    RunIn(dir.path(), files, conversion);
+    if (access((dir / "out").c_str(), W_OK) == 0) return {kCannotTest, "the read-only directory is still writable"};
+    return {conversion.status, ReadFile(dir / "out" / "nodes.html")};
+  });
+  if (run.status == kCannotTest) GTEST_SKIP() << "cannot run as nobody with a read-only directory: " << run.page;
+  EXPECT_EQ(run.status, 0) << run.page;
+  EXPECT_TRUE(run.page == CompletePage(nodelist)) << "the page is not the complete page";
+}
+
+}  // namespace
+}  // namespace tabulon::testing
