@@ -185,10 +185,12 @@ int SgrColour(int colour) {
 
 std::unique_ptr<Console> MakeTerminalConsole(int fd) { return std::make_unique<TerminalConsole>(fd); }
 
-std::unique_ptr<Console> MakeStreamConsole(int fd) { return std::make_unique<StreamConsole>(fd); }
+std::unique_ptr<Console> MakeStreamConsole(int fd) {
+  signal(SIGPIPE, SIG_IGN);
+  return std::make_unique<StreamConsole>(fd);
+}
 
 std::unique_ptr<Console> MakeStandardConsole() {
-  signal(SIGPIPE, SIG_IGN);
   if (isatty(STDOUT_FILENO)) return MakeTerminalConsole(STDOUT_FILENO);
   return MakeStreamConsole(STDOUT_FILENO);
 }

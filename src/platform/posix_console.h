@@ -9,8 +9,7 @@
 namespace tabulon {
 
 // The console for standard output: a terminal console when it is a terminal, else a
-// stream console. Ignores SIGPIPE: a write to a pipe whose reader has gone away
-// records a pending break with SIGPIPE instead (the run ends with status 141).
+// stream console.
 std::unique_ptr<Console> MakeStandardConsole();
 
 // A terminal console on `fd`. It keeps the 80x25 screen itself and draws each update
@@ -23,7 +22,9 @@ std::unique_ptr<Console> MakeTerminalConsole(int fd);
 
 // A stream console on `fd`: the bytes of every text unchanged and CR LF for each line
 // end; columns are counted for the rule that a text that does not fit starts a new
-// line. Clear, colours and moves write nothing. Buffers up to 64 KiB.
+// line. Clear, colours and moves write nothing. Buffers up to 64 KiB. Ignores SIGPIPE:
+// a write to a pipe whose reader has gone away records a pending break with SIGPIPE
+// instead, so the run stops at its next step (status 141), and drops all later output.
 std::unique_ptr<Console> MakeStreamConsole(int fd);
 
 // The SGR colour code of a PC palette colour (0 to 15): 12 light red is 91 and so on.
