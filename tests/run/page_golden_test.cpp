@@ -1,0 +1,128 @@
+// Whole runs on an in-memory disk: a small invented nodelist against its expected
+// page, and the real nodelists converted completely with one row per entry.
+#include <gtest/gtest.h>
+
+#include <cctype>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "platform/fakes.h"
+#include "platform/memory_file_system.h"
+#include "platform/memory_screen.h"
+#include "run/run_sequence.h"
+#include "support/temp_dir.h"
+
+namespace tabulon {
+namespace {
+
+namespace fs = std::filesystem;
+using testing::ReadFile;
+
+const fs::path kRows = fs::path(TABULON_FIXTURES) / "rows";
+
+struct Conversion {
+  MemoryFileSystem files;
+  MemoryScreen screen;
+  FakeKeyboard keyboard;
+  FixedClock clock;
+  Platform platform{files, screen, keyboard, clock};
+  std::string page;
+  int status = -1;
+
+  void Convert(std::string_view argument) {
+    status = RunConversion(platform, argument);
+    page = files.Contents("PAGE.HTM").value_or("<no page>");
+  }
+};
+
+std::vector<std::string> SplitLines(std::string_view bytes) {
+  std::vector<std::string> lines;
+  std::size_t at = 0;
+  for (std::size_t end; (end = bytes.find("\r\n", at)) != std::string_view::npos; at = end + 2)
+    lines.emplace_back(bytes.substr(at, end - at));
+  if (at < bytes.size()) lines.emplace_back(bytes.substr(at));
+  return lines;
+}
+
+TEST(PageGolden, SmallNodelistGivesTheExpectedPage) {
+  Conversion run;
+  for (const char* name : {"ROWS.CFG", "NODELIST.061", "header.txt", "footer.txt"})
+    run.files.AddFile(name, ReadFile(kRows / name));
+  run.Convert("rows.cfg");
+  EXPECT_EQ(run.status, 0);
+  EXPECT_EQ(run.page, ReadFile(kRows / "expected.htm"));
+}
+
+TEST(PageGolden, AFailingLineLeavesTheRowsBeforeItAndNothingOfItself) {
+  Conversion run;
+  for (const char* name : {"ROWS.CFG", "header.txt", "footer.txt"}) run.files.AddFile(name, ReadFile(kRows / name));
+  run.files.AddFile("NODELIST.061",
+                    ";A One\r\n"
+                    "Zone,7,Z,P,S,1-555,9600\r\n"
+                    ",1,Ham_&_Eggs,Here,Sam,1-555-555-0001\r\n"
+                    ",2,Never,Shown,At,All,\r\n");
+  run.Convert("ROWS.CFG");
+  EXPECT_EQ(run.status, 6);
+  const std::string expected_tail =
+      "<TR><TD colspan=5><center> One</center></TR></TD>\r\n"
+      "<tr><td>Zone 7</td><td>Z</td><td>S</td><td>P</td><td>1-555</td></tr>\r\n";
+  ASSERT_GE(run.page.size(), expected_tail.size());
+  EXPECT_EQ(run.page.substr(run.page.size() - expected_tail.size()), expected_tail);
+  EXPECT_EQ(run.page.find("Ham"), std::string::npos);
+  EXPECT_EQ(run.page.find("</table>"), std::string::npos);
+}
+
+// A line's kind by its start, the way a reader of the list would tell it.
+bool GivesARow(std::string line) {
+  while (!line.empty() && line.back() == ' ') line.pop_back();
+  while (!line.empty() && line.front() == ' ') line.erase(0, 1);
+  for (char& c : line) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  return line.starts_with("zone,") || line.starts_with("host,") || line.starts_with(",") ||
+         line.starts_with(";a ");
+}
+
+TEST(PageGolden, RealNodelistsConvertWithOneRowPerEntry) {
+  const fs::path folder = TABULON_SHARED_NODELISTS;
+  if (!fs::is_directory(folder)) GTEST_SKIP() << "real nodelists not found at " << folder;
+  int lists = 0;
+  for (const auto& dir : fs::directory_iterator(folder)) {
+    if (!dir.is_directory()) continue;
+    for (const auto& file : fs::directory_iterator(dir.path())) {
+      const std::string name = file.path().filename().string();
+      if (!name.starts_with("tqwnet.")) continue;
+      ++lists;
+      SCOPED_TRACE(name);
+      const std::string bytes = ReadFile(file.path());
+      const std::string data = bytes.substr(0, bytes.find('\x1a'));
+      int entries = 0;
+      for (const std::string& line : SplitLines(data)) entries += GivesARow(line);
+
+      Conversion run;
+      run.files.AddFile("REAL.CFG", "Real\r\ntqwnet\r\nPAGE.HTM\r\n");
+      run.files.AddFile("header.txt", "<body>\r\n");
+      run.files.AddFile("footer.txt", "</body>\r\n");
+      run.files.AddFile(name, bytes);
+      run.Convert("REAL.CFG");
+      EXPECT_EQ(run.status, 0);
+
+      const std::vector<std::string> page = SplitLines(run.page);
+      ASSERT_GE(page.size(), 7u);
+      EXPECT_EQ(page.back(), "</body>");
+      EXPECT_EQ(page[page.size() - 3], "</table>");
+      EXPECT_TRUE(page[page.size() - 4].starts_with("<TR><TD colspan=5 align=\"right\">"));
+      int rows = 0;
+      for (std::size_t i = 3; i + 4 < page.size(); ++i) {
+        const std::string& row = page[i];
+        EXPECT_TRUE(row.starts_with("<tr><td>") || row.starts_with("<TR><TD colspan=5><center> ")) << row;
+        ++rows;
+      }
+      EXPECT_GT(rows, 10);
+      EXPECT_EQ(rows, entries);
+    }
+  }
+  EXPECT_EQ(lists, 2);
+}
+
+}  // namespace
+}  // namespace tabulon
