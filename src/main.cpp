@@ -1,6 +1,8 @@
 // tabulon: converts a FidoNet distribution nodelist into one HTML page.
 // Usage: tabulon CONFIGFILE
 
+#include <csignal>
+
 #include "files/configuration.h"
 #include "platform/posix_console.h"
 #include "platform/posix_file_system.h"
@@ -8,12 +10,24 @@
 #include "platform/system_clock.h"
 #include "run/run_sequence.h"
 
-int main(int argc, char** argv) {
+namespace {
+
+// The keyboard takes the terminal's settings first and gives them back last; the
+// console, made after it, gives the terminal its colours and scrolling back first.
+int Run(int argc, char** argv) {
   using namespace tabulon;
   PosixKeyboard keyboard;
   PosixFileSystem files;
   SystemClock clock;
   const auto console = MakeStandardConsole();
   Platform platform{files, *console, keyboard, clock};
-  return RunConversion(platform, ArgumentText(argc, argv));
+  const int status = RunConversion(platform, ArgumentText(argc, argv));
+  // A reader of standard output that went away during the last writes of a complete
+  // run: the page is whole, but what the screen said was lost.
+  if (status == 0 && PendingSignal() == SIGPIPE) return 128 + SIGPIPE;
+  return status;
 }
+
+}  // namespace
+
+int main(int argc, char** argv) { return Run(argc, argv); }
