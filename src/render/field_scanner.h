@@ -13,8 +13,8 @@ enum class EntryKind { kZone, kHost, kNode };
 
 // Cuts the field that starts at `start` (1-based) out of `line`: `target` receives
 // the bytes up to the next comma when they are not empty. Returns the position past
-// that comma. A field with no comma after it, or a start or field length beyond the
-// 16-bit positions of the original scan (32,767), raises 6.
+// that comma. A field with no comma after it, or a start or a field length past
+// 32,767 (positions are 16-bit), raises 6.
 std::int32_t ScanField(std::string_view line, std::int32_t start, Text& target);
 // Scans fields 2 to 6 of CurrentLine for the kind and cleans the three names.
 // Field 2 of a zone line sets CurrentZone and CurrentNet together, or neither.
