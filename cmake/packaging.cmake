@@ -34,12 +34,12 @@ install(FILES
 set(CPACK_PACKAGE_NAME tabulon)
 set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "converts a FidoNet nodelist into one HTML page")
-set(CPACK_PACKAGE_DESCRIPTION
-    "Tabulon reads a FidoNet distribution nodelist and writes one HTML page: a\n"
-    "five-column table with a row for every zone, host, plain node and \";A\" comment,\n"
-    "between a header and a footer template. It is a batch tool for a BBS sysop's\n"
-    "nightly job; a run shows its progress on the terminal.")
-string(JOIN "" CPACK_PACKAGE_DESCRIPTION ${CPACK_PACKAGE_DESCRIPTION})
+set(CPACK_PACKAGE_DESCRIPTION [[Tabulon reads a FidoNet distribution nodelist and writes one HTML page: a
+five-column table with a row for every zone, host, plain node and ";A" comment,
+between a header and a footer template. It is a batch tool for a BBS sysop's
+nightly job; a run shows its progress on the terminal.]])
+# Write the values above into CPackConfig.cmake as they stand, quotes and semicolons kept.
+set(CPACK_VERBATIM_VARIABLES ON)
 set(CPACK_PACKAGE_CONTACT "Tabulon maintainers <tabulon@example.org>")
 set(CPACK_GENERATOR DEB)
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)

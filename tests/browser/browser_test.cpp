@@ -147,8 +147,9 @@ TEST_F(BrowserTest, RealNodelistPage) {
   if (!fs::exists(list)) GTEST_SKIP() << "real nodelists not found at " << list.parent_path();
   fs::copy_file(list, dir_ / "tqwnet.233");
   CopyExampleTemplates(dir_.path());
-  WriteFile(dir_ / "tqwnet.cfg", "tqwNet\r\ntqwnet\r\nnodes.html\r\n");
-  const std::string page = Convert("tqwnet.cfg");
+  // The configuration must not match "tqwnet.*" itself, or it may be found as the nodelist.
+  WriteFile(dir_ / "convert.cfg", "tqwNet\r\ntqwnet\r\nnodes.html\r\n");
+  const std::string page = Convert("convert.cfg");
   const std::vector<WrittenRow> written = EntryRowsOfPage(page);
   // 2 ";A " comments with text, 1 zone, 3 hosts and 152 plain nodes; hubs, private
   // nodes, the region and the other comments give no row.
