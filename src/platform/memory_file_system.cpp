@@ -13,6 +13,17 @@ constexpr std::uint64_t kDevice = 1;
 
 bool SameFolded(std::string_view a, std::string_view b) { return a.size() == b.size() && UCase(a) == UCase(b); }
 
+// A component longer than a directory entry can hold, as on Linux (NAME_MAX).
+bool TooLong(std::string_view path) {
+  constexpr std::size_t kNameMax = 255;
+  std::size_t run = 0;
+  for (const char byte : path) {
+    run = byte == '/' ? 0 : run + 1;
+    if (run > kNameMax) return true;
+  }
+  return false;
+}
+
 std::string_view Parent(std::string_view normalised) {
   const auto slash = normalised.rfind('/');
   return slash == std::string_view::npos ? std::string_view{} : normalised.substr(0, slash);
@@ -37,21 +48,48 @@ std::string MemoryFileSystem::Normalise(std::string_view path) {
   return result;
 }
 
-const MemoryFileSystem::Entry* MemoryFileSystem::Find(const std::string& normalised) const {
+std::string MemoryFileSystem::Resolve(std::string_view path) const {
+  const std::string normalised = Normalise(path);
+  std::string resolved = !normalised.empty() && normalised.front() == '/' ? "/" : "";
+  bool resolving = true;  // once a component matches nothing, the rest stays as written
+  std::size_t start = resolved.size();
+  while (start < normalised.size()) {
+    auto end = normalised.find('/', start);
+    if (end == std::string::npos) end = normalised.size();
+    const std::string_view part = std::string_view(normalised).substr(start, end - start);
+    const std::string parent = resolved;
+    if (!resolved.empty() && resolved != "/") resolved.push_back('/');
+    const std::size_t at = resolved.size();
+    resolved.append(part);
+    if (resolving && !std::any_of(entries_.begin(), entries_.end(), [&](const Entry& e) { return e.path == resolved; })) {
+      const auto folded = std::find_if(entries_.begin(), entries_.end(), [&](const Entry& e) {
+        return Parent(e.path) == std::string_view(parent == "/" ? "" : parent) &&
+               SameFolded(SplitPath(e.path).name, part);
+      });
+      if (folded == entries_.end()) {
+        resolving = false;
+      } else {
+        resolved.replace(at, std::string::npos, SplitPath(folded->path).name);
+      }
+    }
+    start = end + 1;
+  }
+  return resolved;
+}
+
+const MemoryFileSystem::Entry* MemoryFileSystem::Find(const std::string& resolved) const {
   for (const Entry& entry : entries_)
-    if (entry.path == normalised) return &entry;
-  for (const Entry& entry : entries_)
-    if (SameFolded(entry.path, normalised)) return &entry;
+    if (entry.path == resolved) return &entry;
   return nullptr;
 }
 
-MemoryFileSystem::Entry* MemoryFileSystem::Find(const std::string& normalised) {
-  return const_cast<Entry*>(std::as_const(*this).Find(normalised));
+MemoryFileSystem::Entry* MemoryFileSystem::Find(const std::string& resolved) {
+  return const_cast<Entry*>(std::as_const(*this).Find(resolved));
 }
 
 bool MemoryFileSystem::DirectoryExists(const std::string& dir) const {
   if (dir.empty() || dir == "/") return true;
-  const Entry* entry = Find(dir);
+  const Entry* entry = Find(Resolve(dir));
   return entry != nullptr && entry->directory;
 }
 
@@ -64,7 +102,7 @@ void MemoryFileSystem::AddFile(std::string_view path, std::string_view bytes) {
 }
 
 void MemoryFileSystem::SetReadOnly(std::string_view path, bool read_only) {
-  if (Entry* entry = Find(Normalise(path))) entry->read_only = read_only;
+  if (Entry* entry = Find(Resolve(path))) entry->read_only = read_only;
 }
 
 std::optional<std::string> MemoryFileSystem::Contents(std::string_view path) const {
@@ -91,11 +129,11 @@ int MemoryFileSystem::OpenHandles() const {
 
 int MemoryFileSystem::Open(std::string_view path, OpenMode mode) {
   if (path.empty()) Raise(52);
-  if (HasWildcard(path)) Raise(64);
-  const std::string normalised = Normalise(path);
-  if (normalised.empty() || normalised == "/") Raise(75);
-  if (!DirectoryExists(std::string(Parent(normalised)))) Raise(76);
-  Entry* entry = Find(normalised);
+  if (HasWildcard(path) || TooLong(path)) Raise(64);
+  const std::string resolved = Resolve(path);
+  if (resolved.empty() || resolved == "/") Raise(75);
+  if (!DirectoryExists(std::string(Parent(resolved)))) Raise(76);
+  Entry* entry = Find(resolved);
   if (entry != nullptr && entry->directory) Raise(75);
   if (mode == OpenMode::kRead) {
     if (entry == nullptr) Raise(53);
@@ -107,7 +145,7 @@ int MemoryFileSystem::Open(std::string_view path, OpenMode mode) {
   while (handle <= kMaxHandles && handles_[handle].open) ++handle;
   if (handle > kMaxHandles) Raise(67);
   if (entry == nullptr) {
-    AddFile(normalised, "");
+    AddFile(resolved, "");
     entry = &entries_.back();
   }
   handles_[handle] = Handle{true, mode, entry->inode, entry->bytes, 0};
@@ -171,18 +209,20 @@ bool MemoryFileSystem::IsOpenForReading(const FileId& id) {
 }
 
 std::optional<FileId> MemoryFileSystem::Identify(std::string_view path) {
-  const Entry* entry = Find(Normalise(path));
+  if (path.empty() || HasWildcard(path)) return std::nullopt;
+  const Entry* entry = Find(Resolve(path));
   if (entry == nullptr) return std::nullopt;
   return FileId{kDevice, entry->inode};
 }
 
 void MemoryFileSystem::Delete(std::string_view path) {
   if (path.empty()) Raise(53);
-  if (HasWildcard(path)) Raise(64);
-  const std::string normalised = Normalise(path);
-  if (!DirectoryExists(std::string(Parent(normalised)))) Raise(76);
-  Entry* entry = Find(normalised);
-  if (entry == nullptr || entry->directory) Raise(53);
+  if (HasWildcard(path) || TooLong(path)) Raise(64);
+  const std::string resolved = Resolve(path);
+  if (!DirectoryExists(std::string(Parent(resolved)))) Raise(76);
+  Entry* entry = Find(resolved);
+  if (entry == nullptr) Raise(53);
+  if (entry->directory) Raise(75);
   if (entry->read_only) Raise(75);
   entries_.erase(entries_.begin() + (entry - entries_.data()));
 }
@@ -190,8 +230,8 @@ void MemoryFileSystem::Delete(std::string_view path) {
 Text MemoryFileSystem::FindFirstMatch(std::string_view pattern, const std::optional<FileId>& skip) {
   const PathParts parts = SplitPath(pattern);
   if (HasWildcard(parts.directory)) Raise(64);
-  if (!parts.name.empty() && parts.name.front() == '.') Raise(64);
-  const std::string dir = Normalise(parts.directory);
+  if (parts.name.rfind('.') == 0) Raise(64);  // no name before the extension: ".*"
+  const std::string dir = Resolve(parts.directory);
   if (!DirectoryExists(dir)) return {};
   for (const Entry& entry : entries_) {
     if (entry.directory || Parent(entry.path) != (dir == "/" ? std::string_view{} : std::string_view(dir))) continue;

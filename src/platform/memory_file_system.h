@@ -63,8 +63,11 @@ class MemoryFileSystem : public FileSystem {
   };
 
   static std::string Normalise(std::string_view path);
-  const Entry* Find(const std::string& normalised) const;
-  Entry* Find(const std::string& normalised);
+  // The normalised path with each component taken exactly when such an entry exists,
+  // else as the first entry of its directory whose UCase equals its UCase.
+  std::string Resolve(std::string_view path) const;
+  const Entry* Find(const std::string& resolved) const;
+  Entry* Find(const std::string& resolved);
   bool DirectoryExists(const std::string& normalised_dir) const;
   Handle& Get(int handle);
   std::size_t UsedBytes() const;

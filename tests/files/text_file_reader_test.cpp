@@ -78,7 +78,7 @@ TEST(TextFileReaderTest, LineLengthLimit) {
   // NUL bytes are dropped before they count.
   EXPECT_EQ(ReadAll(std::string(kMaxLineLength, 'x') + std::string(5, '\0')),
             Lines{std::string(kMaxLineLength, 'x')});
-  for (const std::string bytes : {std::string(kMaxLineLength + 1, 'x'),
+  for (const std::string& bytes : {std::string(kMaxLineLength + 1, 'x'),
                                   std::string(kMaxLineLength, 'x') + "\n",
                                   std::string(40000, '\n')}) {
     MemoryFileSystem files;

@@ -1,0 +1,411 @@
+// The file-system rules that both file systems keep alike: handles, name resolution
+// with case folding, the error numbers, 55 for the file being read, deletion and the
+// wildcard search. Each test runs on the real disk and on the in-memory tree.
+#include <gtest/gtest.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <csignal>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "common/failure.h"
+#include "platform/memory_file_system.h"
+#include "platform/posix_file_system.h"
+#include "support/temp_dir.h"
+
+namespace tabulon {
+namespace {
+
+namespace fs = std::filesystem;
+
+int FailureOf(const std::function<void()>& action) {
+  try {
+    action();
+  } catch (const Failure& failure) {
+    return failure.number();
+  }
+  return 0;
+}
+
+// A tree of files and the file system that sees it; paths are relative to the
+// current directory of the run.
+class World {
+ public:
+  virtual ~World() = default;
+  virtual FileSystem& files() = 0;
+  virtual void Dir(const std::string& path) = 0;
+  virtual void File(const std::string& path, std::string_view bytes) = 0;
+  // The bytes of the entry named exactly `path`, if it is a file.
+  virtual std::optional<std::string> Bytes(const std::string& path) = 0;
+  // The names of `directory` ("" for the current one) in directory order.
+  virtual std::vector<std::string> Listing(const std::string& directory) = 0;
+
+  std::string ReadAll(int handle) {
+    std::string bytes;
+    char buffer[7];  // small, so that reads come in several pieces
+    while (const std::size_t got = files().Read(handle, buffer, sizeof buffer)) bytes.append(buffer, got);
+    return bytes;
+  }
+  std::string ReadFile(std::string_view path) {
+    const int handle = files().Open(path, OpenMode::kRead);
+    std::string bytes = ReadAll(handle);
+    files().Close(handle);
+    return bytes;
+  }
+};
+
+class PosixWorld : public World {
+ public:
+  PosixWorld() : old_(fs::current_path()) { fs::current_path(dir_.path()); }
+  ~PosixWorld() override {
+    files_.CloseAll();
+    fs::current_path(old_);
+  }
+  FileSystem& files() override { return files_; }
+  void Dir(const std::string& path) override { fs::create_directory(path); }
+  void File(const std::string& path, std::string_view bytes) override { testing::WriteFile(path, bytes); }
+  std::optional<std::string> Bytes(const std::string& path) override {
+    if (!fs::is_regular_file(fs::symlink_status(path))) return std::nullopt;
+    return testing::ReadFile(path);
+  }
+  std::vector<std::string> Listing(const std::string& directory) override {
+    std::vector<std::string> names;
+    for (const auto& entry : fs::directory_iterator(directory.empty() ? "." : directory))
+      names.push_back(entry.path().filename().string());
+    return names;
+  }
+
+ private:
+  testing::TempDir dir_;
+  fs::path old_;
+  PosixFileSystem files_;
+};
+
+class MemoryWorld : public World {
+ public:
+  FileSystem& files() override { return files_; }
+  void Dir(const std::string& path) override { files_.AddDirectory(path); }
+  void File(const std::string& path, std::string_view bytes) override { files_.AddFile(path, bytes); }
+  std::optional<std::string> Bytes(const std::string& path) override { return files_.Contents(path); }
+  std::vector<std::string> Listing(const std::string& directory) override {
+    std::vector<std::string> names;
+    const std::string prefix = directory.empty() ? "" : directory + "/";
+    for (const std::string& name : files_.Names())
+      if (name.starts_with(prefix) && name.find('/', prefix.size()) == std::string::npos)
+        names.push_back(name.substr(prefix.size()));
+    return names;
+  }
+
+ private:
+  MemoryFileSystem files_;
+};
+
+struct WorldKind {
+  const char* name;
+  std::function<std::unique_ptr<World>()> make;
+};
+
+class FileSystemTest : public ::testing::TestWithParam<WorldKind> {
+ protected:
+  void SetUp() override { world_ = GetParam().make(); }
+  World& world() { return *world_; }
+  FileSystem& files() { return world_->files(); }
+
+ private:
+  std::unique_ptr<World> world_;
+};
+
+TEST_P(FileSystemTest, HandlesTakeTheLowestFreeNumber) {
+  world().File("a.txt", "a");
+  EXPECT_EQ(files().Open("a.txt", OpenMode::kRead), 1);
+  EXPECT_EQ(files().Open("a.txt", OpenMode::kRead), 2);
+  EXPECT_EQ(files().Open("b.txt", OpenMode::kAppend), 3);
+  files().Close(2);
+  files().Close(2);   // not open: nothing happens
+  files().Close(40);  // never was
+  EXPECT_EQ(files().Open("a.txt", OpenMode::kRead), 2);
+  EXPECT_EQ(files().Open("a.txt", OpenMode::kRead), 4);
+  files().CloseAll();
+  EXPECT_EQ(files().Open("a.txt", OpenMode::kRead), 1);
+  EXPECT_EQ(FailureOf([&] { files().Read(9, nullptr, 0); }), 52);
+}
+
+TEST_P(FileSystemTest, ResolvesNamesByCaseBothWaysExactNameFirst) {
+  world().Dir("Nodes");
+  world().File("Nodes/NodeList.233", "nodelist");
+  world().File("lower.txt", "lower");
+  world().File("UPPER.TXT", "upper");
+  world().File("same.txt", "small");
+  world().File("SAME.TXT", "capital");
+  EXPECT_EQ(world().ReadFile("nodes/nodelist.233"), "nodelist");
+  EXPECT_EQ(world().ReadFile("NODES/NODELIST.233"), "nodelist");
+  EXPECT_EQ(world().ReadFile("LOWER.TXT"), "lower");
+  EXPECT_EQ(world().ReadFile("upper.txt"), "upper");
+  EXPECT_EQ(world().ReadFile("same.txt"), "small");
+  EXPECT_EQ(world().ReadFile("SAME.TXT"), "capital");
+  EXPECT_EQ(files().Identify("NODES/nodelist.233"), files().Identify("Nodes/NodeList.233"));
+  EXPECT_NE(files().Identify("same.txt"), files().Identify("SAME.TXT"));
+
+  // A file written under another case is the existing one, not a second file.
+  int handle = files().Open("lower.TXT", OpenMode::kAppend);
+  files().Seek(handle, 5);
+  files().Write(handle, "+");
+  files().Close(handle);
+  EXPECT_EQ(world().Bytes("lower.txt"), "lower+");
+  EXPECT_EQ(world().Bytes("lower.TXT"), std::nullopt);
+
+  // A new file takes the name as given, in the directory the path resolves to.
+  handle = files().Open("NODES/Page.Html", OpenMode::kBytes);
+  files().Write(handle, "page");
+  files().Close(handle);
+  EXPECT_EQ(world().Bytes("Nodes/Page.Html"), "page");
+  std::vector<std::string> names = world().Listing("Nodes");
+  std::sort(names.begin(), names.end());
+  EXPECT_EQ(names, (std::vector<std::string>{"NodeList.233", "Page.Html"})) << "no other entry appears";
+}
+
+TEST_P(FileSystemTest, AppendingNeverTruncatesAndPositionsAreBytes) {
+  world().File("page.html", "0123456789");
+  const int handle = files().Open("page.html", OpenMode::kAppend);
+  EXPECT_EQ(files().Size(handle), 10);
+  EXPECT_EQ(files().Position(handle), 0);
+  files().Seek(handle, 4);
+  files().Write(handle, "ab");
+  EXPECT_EQ(files().Position(handle), 6);
+  files().Seek(handle, 10);
+  files().Write(handle, "\r\n");
+  files().Write(handle, "");
+  files().Close(handle);
+  EXPECT_EQ(world().Bytes("page.html"), "0123ab6789\r\n");
+}
+
+struct OpenCase {
+  const char* path;
+  OpenMode mode;
+  int error;
+};
+
+TEST_P(FileSystemTest, RefusedOpensGiveTheirErrorNumbers) {
+  world().Dir("sub");
+  world().File("file.txt", "x");
+  const std::string long_name(300, 'n');
+  const OpenCase cases[] = {
+      {"", OpenMode::kRead, 52},
+      {"", OpenMode::kAppend, 52},
+      {"node*.233", OpenMode::kRead, 64},
+      {"page?.html", OpenMode::kAppend, 64},
+      {"s*b/file.txt", OpenMode::kRead, 64},
+      {long_name.c_str(), OpenMode::kRead, 64},
+      {long_name.c_str(), OpenMode::kAppend, 64},
+      {"missing.txt", OpenMode::kRead, 53},
+      {"sub/missing.txt", OpenMode::kRead, 53},
+      {"nodir/file.txt", OpenMode::kRead, 76},
+      {"nodir/page.html", OpenMode::kAppend, 76},
+      {"nodir/deeper/page.html", OpenMode::kBytes, 76},
+      {"file.txt/page.html", OpenMode::kAppend, 76},
+      {"sub", OpenMode::kRead, 75},
+      {"SUB", OpenMode::kRead, 75},
+      {"sub", OpenMode::kAppend, 75},
+      {"sub", OpenMode::kBytes, 75},
+  };
+  for (const OpenCase& c : cases) {
+    EXPECT_EQ(FailureOf([&] { files().Open(c.path, c.mode); }), c.error)
+        << "'" << std::string(c.path).substr(0, 40) << "' mode " << static_cast<int>(c.mode);
+  }
+  EXPECT_EQ(world().Listing("").size(), 2u) << "a refused open creates nothing";
+  EXPECT_EQ(FailureOf([&] { files().Open("file.txt", OpenMode::kRead); }), 0);
+}
+
+TEST_P(FileSystemTest, WritingTheFileBeingReadIs55) {
+  world().File("nodelist.233", "x");
+  const int reading = files().Open("nodelist.233", OpenMode::kRead);
+  EXPECT_TRUE(files().IsOpenForReading(files().Identity(reading)));
+  EXPECT_EQ(FailureOf([&] { files().Open("nodelist.233", OpenMode::kAppend); }), 55);
+  EXPECT_EQ(FailureOf([&] { files().Open("NODELIST.233", OpenMode::kBytes); }), 55);
+  const int writing = files().Open("page.html", OpenMode::kAppend);
+  EXPECT_FALSE(files().IsOpenForReading(files().Identity(writing))) << "a write handle is no reader";
+  files().Close(reading);
+  EXPECT_FALSE(files().IsOpenForReading(*files().Identify("nodelist.233")));
+  EXPECT_EQ(FailureOf([&] { files().Close(files().Open("nodelist.233", OpenMode::kAppend)); }), 0);
+  EXPECT_EQ(world().Bytes("nodelist.233"), "x");
+}
+
+TEST_P(FileSystemTest, DeletesTheOneFileNamed) {
+  world().Dir("sub");
+  world().File("PAGE.HTML", "old");
+  world().File("page1.html", "keep");
+  world().File("sub/x.html", "keep");
+  EXPECT_EQ(FailureOf([&] { files().Delete("page.html"); }), 0);
+  EXPECT_EQ(world().Bytes("PAGE.HTML"), std::nullopt);
+  EXPECT_EQ(world().Bytes("page1.html"), "keep");
+  EXPECT_EQ(FailureOf([&] { files().Delete("page.html"); }), 53);
+  EXPECT_EQ(FailureOf([&] { files().Delete(""); }), 53);
+  EXPECT_EQ(FailureOf([&] { files().Delete("page?.html"); }), 64);
+  EXPECT_EQ(FailureOf([&] { files().Delete("*"); }), 64);
+  EXPECT_EQ(FailureOf([&] { files().Delete("sub"); }), 75);
+  EXPECT_EQ(FailureOf([&] { files().Delete("nodir/x.html"); }), 76);
+  EXPECT_EQ(world().Bytes("page1.html"), "keep");
+  EXPECT_EQ(world().Bytes("sub/x.html"), "keep");
+}
+
+TEST_P(FileSystemTest, SearchYieldsTheFirstRegularMatchInDirectoryOrder) {
+  world().Dir("nl");
+  world().Dir("nl/nodelist.001");
+  world().File("nl/NodeList", "no extension");
+  world().File("nl/nodelist.233", "");
+  world().File("nl/nodelist.html", "");
+  world().File("nl/other.233", "");
+  world().File("nl/nodelist.233.bak", "");
+  const std::vector<std::string> listing = world().Listing("nl");
+  // The first of `candidates` in directory order, upper-cased; `skip` passed over.
+  const auto first = [&](const std::vector<std::string>& candidates, const std::string& skip = "") {
+    for (const std::string& name : listing)
+      if (name != skip && std::find(candidates.begin(), candidates.end(), name) != candidates.end())
+        return UCase(name);
+    return Text();
+  };
+  const std::vector<std::string> nodelists = {"NodeList", "nodelist.233", "nodelist.html"};
+  EXPECT_EQ(files().FindFirstMatch("nl/nodelist.*", std::nullopt), first(nodelists));
+  EXPECT_EQ(files().FindFirstMatch("NL/NODELIST.*", std::nullopt), first(nodelists));
+  const std::string found = first(nodelists);
+  std::string found_as_listed;
+  for (const std::string& name : listing)
+    if (UCase(name) == found) found_as_listed = name;
+  EXPECT_EQ(files().FindFirstMatch("nl/nodelist.*", files().Identify("nl/" + found_as_listed)),
+            first(nodelists, found_as_listed));
+  EXPECT_EQ(files().FindFirstMatch("nl/*.233", std::nullopt), first({"nodelist.233", "other.233"}));
+  EXPECT_EQ(files().FindFirstMatch("nl/nodel?st.2?3", std::nullopt), "NODELIST.233");
+  EXPECT_EQ(files().FindFirstMatch("nl/nodelist", std::nullopt), "NODELIST");
+  EXPECT_EQ(files().FindFirstMatch("nl/nodelist.001", std::nullopt), "") << "directories never match";
+  EXPECT_EQ(files().FindFirstMatch("nl/",  std::nullopt),
+            first({"NodeList", "nodelist.233", "nodelist.html", "other.233", "nodelist.233.bak"}));
+  EXPECT_EQ(files().FindFirstMatch("nl/zone.*", std::nullopt), "");
+  EXPECT_EQ(files().FindFirstMatch("missing/nodelist.*", std::nullopt), "") << "a missing directory is no error";
+  EXPECT_EQ(files().FindFirstMatch("nl/other.233/x.*", std::nullopt), "");
+  for (const char* bad : {".*", "nl/.*", "n?/nodelist.*", "*/nodelist.*"})
+    EXPECT_EQ(FailureOf([&] { files().FindFirstMatch(bad, std::nullopt); }), 64) << bad;
+}
+
+TEST_P(FileSystemTest, EmptySearchLooksAtTheCurrentDirectory) {
+  world().Dir("only-a-directory");
+  EXPECT_EQ(files().FindFirstMatch("", std::nullopt), "");
+  world().File("Index.html", "");
+  EXPECT_EQ(files().FindFirstMatch("", std::nullopt), "INDEX.HTML");
+}
+
+INSTANTIATE_TEST_SUITE_P(BothFileSystems, FileSystemTest,
+                         ::testing::Values(WorldKind{"Posix", [] { return std::make_unique<PosixWorld>(); }},
+                                           WorldKind{"Memory", [] { return std::make_unique<MemoryWorld>(); }}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// Runs `body` in a forked child and returns its exit status (-1 when it died).
+int InChild(const std::function<int()>& body) {
+  const pid_t child = fork();
+  if (child == 0) {
+    int status = 99;
+    try {
+      status = body();
+    } catch (const Failure& failure) {
+      status = failure.number();
+    } catch (...) {
+    }
+    _exit(status);
+  }
+  int status = 0;
+  if (child < 0 || waitpid(child, &status, 0) != child || !WIFEXITED(status)) return -1;
+  return WEXITSTATUS(status);
+}
+
+constexpr uid_t kNobody = 65534;
+constexpr int kCannotDropPrivileges = 98;
+
+TEST(PosixFileSystemTest, PermissionsAsAnUnprivilegedUser) {
+  testing::TempDir dir;
+  fs::permissions(dir.path(), fs::perms::all);
+  testing::WriteFile(dir / "readonly.html", "old page");
+  testing::WriteFile(dir / "secret.233", "nodelist");
+  fs::permissions(dir / "readonly.html", fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
+  fs::permissions(dir / "secret.233", fs::perms::owner_write);
+  const std::string base = dir.path().string() + "/";
+  const auto as_nobody = [&](const std::function<void(PosixFileSystem&)>& action) {
+    return InChild([&] {
+      if (getuid() == 0 && (setgid(kNobody) != 0 || setuid(kNobody) != 0)) return kCannotDropPrivileges;
+      PosixFileSystem files;
+      action(files);
+      return 0;
+    });
+  };
+  const int first = as_nobody([&](PosixFileSystem& files) { files.Open(base + "READONLY.HTML", OpenMode::kAppend); });
+  if (first == kCannotDropPrivileges) GTEST_SKIP() << "cannot switch to the user nobody to test permission bits";
+  EXPECT_EQ(first, 75) << "a read-only page cannot be opened for writing";
+  EXPECT_EQ(as_nobody([&](PosixFileSystem& files) { files.Delete(base + "readonly.html"); }), 75)
+      << "a read-only page is not deleted";
+  EXPECT_EQ(as_nobody([&](PosixFileSystem& files) { files.Open(base + "secret.233", OpenMode::kRead); }), 75);
+  EXPECT_EQ(testing::ReadFile(dir / "readonly.html"), "old page");
+}
+
+TEST(PosixFileSystemTest, AShortWriteIsTakenBackAndClosesTheHandle) {
+  testing::TempDir dir;
+  const std::string page = (dir / "page.html").string();
+  testing::WriteFile(page, "line 1\r\n");
+  // A file-size limit makes the kernel write only part of the line.
+  const int status = InChild([&] {
+    std::signal(SIGXFSZ, SIG_IGN);
+    const rlimit limit{12, 12};
+    if (setrlimit(RLIMIT_FSIZE, &limit) != 0) return 97;
+    PosixFileSystem files;
+    const int handle = files.Open(page, OpenMode::kAppend);
+    files.Seek(handle, 8);
+    const int error = FailureOf([&] { files.Write(handle, "line 2\r\n"); });
+    if (files.Open(page, OpenMode::kRead) != handle) return 96;  // the handle was freed
+    return error;
+  });
+  EXPECT_EQ(status, 61);
+  EXPECT_EQ(testing::ReadFile(page), "line 1\r\n") << "no half line is left";
+}
+
+TEST(PosixFileSystemTest, DiskFullOnWriting) {
+  if (!fs::exists("/dev/full")) GTEST_SKIP() << "/dev/full is not there";
+  PosixFileSystem files;
+  const int handle = files.Open("/dev/full", OpenMode::kAppend);
+  EXPECT_EQ(FailureOf([&] { files.Write(handle, "x\r\n"); }), 61);
+  EXPECT_EQ(FailureOf([&] { files.Position(handle); }), 52) << "the handle is closed";
+}
+
+TEST(PosixFileSystemTest, SearchFollowsSymlinksToRegularFilesOnly) {
+  testing::TempDir dir;
+  fs::create_directory(dir / "real");
+  testing::WriteFile(dir / "real" / "nodelist.233", "");
+  fs::create_directory_symlink(dir / "real", dir / "nodelist.dir");
+  fs::create_symlink(dir / "nowhere", dir / "nodelist.bad");
+  PosixFileSystem files;
+  const std::string base = dir.path().string() + "/";
+  EXPECT_EQ(files.FindFirstMatch(base + "nodelist.*", std::nullopt), "");
+  fs::create_symlink(dir / "real" / "nodelist.233", dir / "nodelist.lnk");
+  EXPECT_EQ(files.FindFirstMatch(base + "nodelist.*", std::nullopt), "NODELIST.LNK");
+  EXPECT_EQ(files.FindFirstMatch(base + "nodelist.*", files.Identify(base + "real/nodelist.233")), "")
+      << "the link is the file it points to";
+}
+
+TEST(PosixFileSystemTest, ResolvePathKeepsWhatMatchesNothing) {
+  testing::TempDir dir;
+  fs::create_directory(dir / "Data");
+  testing::WriteFile(dir / "Data" / "Cfg.Txt", "");
+  const std::string base = dir.path().string();
+  EXPECT_EQ(ResolvePath(base + "/DATA/CFG.TXT"), base + "/Data/Cfg.Txt");
+  EXPECT_EQ(ResolvePath(base + "/data//./cfg.txt"), base + "/Data//./Cfg.Txt");
+  EXPECT_EQ(ResolvePath(base + "/DATA/New.Html"), base + "/Data/New.Html");
+  EXPECT_EQ(ResolvePath(base + "/NODIR/CFG.TXT"), base + "/NODIR/CFG.TXT");
+  EXPECT_EQ(ResolvePath(base + "/data/"), base + "/Data/");
+}
+
+}  // namespace
+}  // namespace tabulon
