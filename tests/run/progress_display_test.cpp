@@ -7,6 +7,7 @@
 #include <string>
 
 #include "platform/memory_screen.h"
+#include "run/terminal_runs.h"
 
 namespace tabulon {
 namespace {
@@ -208,6 +209,65 @@ TEST(ProgressDisplay, TitlesOfEveryLength) {
   longest.state.CurrentZone = "3";
   ShowZone(longest.state, longest.screen);
   EXPECT_EQ(Shown(longest.screen, 3), "Found Zone :  3:") << "the zone row writes over the title's third row";
+}
+
+}  // namespace
+}  // namespace tabulon
+
+// Whole runs in process: the screen they leave, and where the report lands.
+namespace tabulon {
+namespace {
+
+using testing::LakesRun;
+using testing::RunInProcess;
+using testing::Without;
+
+TEST(ProgressDisplayRun, CompleteRunLeavesTheLastZoneHostAndNode) {
+  const auto run = RunInProcess(LakesRun());
+  ASSERT_EQ(run->status, 0);
+  const char* const expected[] = {
+      "Processing Lakeside Nodelist File...", "", "Found Zone :  3:", "", "Found Host :  3:4\\", "",
+      "Found Node :  3:4\\7", "Processing Completed!",
+  };
+  for (int row = 1; row <= 8; ++row) EXPECT_EQ(Shown(run->screen, row), expected[row - 1]) << "row " << row;
+  for (int row = 9; row <= 25; ++row) EXPECT_EQ(Shown(run->screen, row), "") << "row " << row;
+  EXPECT_EQ(run->screen.row(), 9);
+  EXPECT_EQ(run->screen.colour(), 10);
+  EXPECT_TRUE(run->keyboard.waits.empty());
+}
+
+TEST(ProgressDisplayRun, ReportLandsWhereTheFailureLeftTheCursor) {
+  const std::string long_node = std::string(2000, '9');
+  struct Case {
+    const char* what;
+    testing::RunFiles files;
+    int status;
+    int first_row;  // of the report
+    int colour;
+  };
+  const Case cases[] = {
+      {"no argument: before the clear", [] {
+         auto files = LakesRun();
+         files.argument = "";
+         return files;
+       }(), 52, 1, 7},
+      {"no header template: before the clear", Without(LakesRun(), "header.txt"), 53, 1, 7},
+      {"no nodelist: right after the clear", Without(LakesRun(), "LAKES.123"), 53, 1, 11},
+      {"a bad line after a node line", LakesRun(std::string(testing::kLakesNodelist) + ",9\r\n"), 6, 8, 15},
+      {"a bad line after a node value that scrolled the screen",
+       LakesRun("Zone,3,a,b,c,d,e\r\n," + long_node + ",a,b,c,d,e\r\n,9\r\n"), 6, 19, 15},
+  };
+  for (const Case& c : cases) {
+    const auto run = RunInProcess(c.files);
+    EXPECT_EQ(run->status, c.status) << c.what;
+    EXPECT_EQ(Shown(run->screen, c.first_row), "A Fatal error has occured!!") << c.what;
+    EXPECT_EQ(Shown(run->screen, c.first_row + 1), "Error number " + std::to_string(c.status)) << c.what;
+    EXPECT_EQ(Shown(run->screen, c.first_row + 4), "Press any key or wait for 30 seconds") << c.what;
+    EXPECT_EQ(run->screen.At(c.first_row, 1).colour, c.colour) << c.what;
+    EXPECT_EQ(run->screen.At(c.first_row + 4, 1).colour, c.colour) << c.what;
+    EXPECT_EQ(run->keyboard.waits.size(), 1u) << c.what;
+    EXPECT_EQ(run->files.OpenHandles(), 0) << c.what;
+  }
 }
 
 }  // namespace

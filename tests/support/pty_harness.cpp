@@ -57,6 +57,7 @@ PtyRun::PtyRun(PtyOptions options) {
   if (openpty(&master_, &slave_, nullptr, nullptr, &size) != 0) throw std::runtime_error("openpty failed");
   if (pipe(wake_) != 0) throw std::runtime_error("pipe failed");
   fcntl(master_, F_SETFD, FD_CLOEXEC);
+  initial_modes_ = Modes();
   if (!options.typeahead.empty()) Press(options.typeahead);
   pid_ = fork();
   if (pid_ < 0) throw std::runtime_error("fork failed");

@@ -58,8 +58,9 @@ class PtyRun {
   // The exit status: the exit code, or 128 plus the signal that killed the program;
   // -1 when it still runs after `limit` (it is killed then).
   int Wait(std::chrono::milliseconds limit = kPatience);
-  // The terminal's settings as they are now.
+  // The terminal's settings as they are now, and as they were before the program began.
   termios Modes() const;
+  const termios& initial_modes() const { return initial_modes_; }
   // After the program has ended: the keys still waiting, unread, in the terminal's
   // input. Reads them, and leaves the terminal's line editing off.
   std::string UnreadInput();
@@ -75,6 +76,7 @@ class PtyRun {
   int wake_[2] = {-1, -1};
   pid_t pid_ = -1;
   int status_ = -2;  // -2 while running
+  termios initial_modes_{};
   mutable std::mutex mutex_;
   std::condition_variable grown_;
   std::string output_;
