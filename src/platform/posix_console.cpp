@@ -16,6 +16,17 @@
 namespace tabulon {
 namespace {
 
+// A terminal held by Ctrl+S (or by a program's TCOOFF) lets its output go on: the
+// run is ending. Turning off the stop key is what releases a held terminal; the
+// keyboard gives the terminal all its own settings back at the end.
+void ReleaseHeldTerminal(int fd) {
+  tcflow(fd, TCOON);
+  termios modes{};
+  if (tcgetattr(fd, &modes) != 0 || (modes.c_iflag & IXON) == 0) return;
+  modes.c_iflag &= ~static_cast<tcflag_t>(IXON);
+  tcsetattr(fd, TCSANOW, &modes);
+}
+
 // Hands `bytes` to `fd` completely. A closed pipe records a break with SIGPIPE; on
 // that or any other lasting error the output is given up (returns false), since a
 // screen write never fails the run. A terminal held by Ctrl+S blocks here until a key
@@ -28,7 +39,7 @@ bool WriteAll(int fd, std::string_view bytes) {
       continue;
     }
     if (errno == EINTR) {
-      if (PendingSignal() != 0) tcflow(fd, TCOON);
+      if (PendingSignal() != 0 && isatty(fd)) ReleaseHeldTerminal(fd);
       continue;
     }
     if (errno == EAGAIN || errno == EWOULDBLOCK) {

@@ -126,10 +126,13 @@ void PosixKeyboard::WaitForKeyOrTimeout(std::chrono::seconds limit) {
     const int waiting = KeysWaiting(terminal_);
     while (PendingSignal() == 0 && left().count() > 0 && KeysWaiting(terminal_) <= waiting) {
       // With nothing waiting, the terminal wakes us on the first key; with typeahead it
-      // is always readable, so its count is looked at again every 20 ms.
+      // is always readable, so we sleep and look at its count again every 20 ms.
+      if (waiting > 0) {
+        WaitFor(nullptr, 0, std::min(left(), std::chrono::milliseconds(20)), blocked);
+        continue;
+      }
       pollfd key{terminal_, POLLIN, 0};
-      const auto step = waiting == 0 ? left() : std::min(left(), std::chrono::milliseconds(20));
-      if (WaitFor(&key, 1, step, blocked) > 0 && (key.revents & (POLLHUP | POLLERR | POLLNVAL))) break;
+      if (WaitFor(&key, 1, left(), blocked) > 0 && (key.revents & (POLLHUP | POLLERR | POLLNVAL))) break;
     }
     SetModes(terminal_, before);
     return;

@@ -1,0 +1,208 @@
+// The built program on a pseudo-terminal: the screen it draws, the report's wait that
+// a key ends without taking the key, Ctrl+S and Ctrl+C, SIGTERM and SIGHUP, the
+// terminal's settings given back, standard output sent to a file, hostile bytes.
+#include <gtest/gtest.h>
+#include <signal.h>
+
+#include <algorithm>
+#include <string>
+
+#include "run/terminal_runs.h"
+#include "support/pty_harness.h"
+#include "support/temp_dir.h"
+#include "support/vt_screen.h"
+
+namespace tabulon {
+namespace {
+
+using testing::LakesRun;
+using testing::PtyOptions;
+using testing::PtyRun;
+using testing::RunFiles;
+using testing::TempDir;
+using testing::VtScreen;
+
+constexpr const char* kReportEnd = "Press any key or wait for 30 seconds";
+
+struct Started {
+  TempDir directory;
+  std::unique_ptr<PtyRun> pty;
+  explicit Started(const RunFiles& files, PtyOptions options = {}) {
+    testing::Install(files, directory.path());
+    options.directory = directory.path();
+    options.arguments = {files.argument};
+    pty = std::make_unique<PtyRun>(options);
+  }
+};
+
+// What the terminal shows after everything the program wrote to it.
+VtScreen ScreenOf(const PtyRun& pty) {
+  VtScreen screen;
+  screen.Feed(pty.Output());
+  return screen;
+}
+
+void ExpectScreen(const VtScreen& terminal, const MemoryScreen& expected, const std::string& what) {
+  EXPECT_EQ(terminal.faults(), std::vector<std::string>{}) << what;
+  for (int row = 1; row <= kScreenRows; ++row) {
+    EXPECT_EQ(terminal.RowText(row), expected.RowText(row)) << what << ", row " << row;
+    for (int column = 1; column <= kScreenColumns; ++column) {
+      if (expected.At(row, column).byte == ' ') continue;
+      EXPECT_EQ(terminal.At(row, column).colour, expected.At(row, column).colour)
+          << what << ", row " << row << ", column " << column;
+    }
+  }
+  EXPECT_EQ(terminal.row(), expected.row()) << what;
+  EXPECT_EQ(terminal.column(), expected.column()) << what;
+  EXPECT_EQ(terminal.scroll_bottom(), kScreenRows) << what << ": whole-screen scrolling given back";
+  EXPECT_TRUE(terminal.colour_reset()) << what << ": the terminal's colours given back";
+}
+
+void ExpectModesGivenBack(const PtyRun& pty, const std::string& what) {
+  const termios now = pty.Modes();
+  const termios& before = pty.initial_modes();
+  EXPECT_EQ(now.c_lflag, before.c_lflag) << what << ": echo and line editing as before";
+  EXPECT_EQ(now.c_iflag, before.c_iflag) << what;
+  EXPECT_TRUE(std::equal(std::begin(now.c_cc), std::end(now.c_cc), std::begin(before.c_cc))) << what;
+}
+
+TEST(TerminalPty, CompleteRunDrawsTheScreenAndGivesTheTerminalBack) {
+  const RunFiles files = LakesRun();
+  Started run(files);
+  EXPECT_EQ(run.pty->Wait(), 0);
+  ExpectScreen(ScreenOf(*run.pty), testing::RunInProcess(files)->screen, "complete run");
+  ExpectModesGivenBack(*run.pty, "complete run");
+}
+
+// Every failure: the report drawn where the run left the cursor, the wait that one key
+// pressed during it ends, the key left unread, the error number as the status.
+TEST(TerminalPty, ReportWaitsForAKeyAndLeavesItUnread) {
+  struct Case {
+    const char* what;
+    RunFiles files;
+    std::string typeahead;  // typed before the program starts; must not end the wait
+  };
+  const Case cases[] = {
+      {"no header template: before the clear", testing::Without(LakesRun(), "header.txt"), ""},
+      {"no nodelist, with keys typed earlier", testing::Without(LakesRun(), "LAKES.123"), "ab"},
+      {"a bad line after a node line", LakesRun(std::string(testing::kLakesNodelist) + ",9\r\n"), ""},
+  };
+  for (const Case& c : cases) {
+    PtyOptions options;
+    options.typeahead = c.typeahead;
+    Started run(c.files, options);
+    ASSERT_TRUE(run.pty->WaitForOutput(kReportEnd)) << c.what << "\n" << run.pty->Output();
+    ASSERT_TRUE(run.pty->WaitUntilWaitingForKey()) << c.what << ": the wait ended before a key was pressed";
+    run.pty->Press("k");
+    const auto expected = testing::RunInProcess(c.files);
+    EXPECT_EQ(run.pty->Wait(), expected->status) << c.what;
+    ExpectScreen(ScreenOf(*run.pty), expected->screen, c.what);
+    ExpectModesGivenBack(*run.pty, c.what);
+    EXPECT_EQ(run.pty->UnreadInput(), c.typeahead + "k") << c.what;
+  }
+}
+
+// Ctrl+S holds the run at its first write to the screen (the clear); what happens next
+// depends on the key or signal that comes while it is held.
+TEST(TerminalPty, HeldByCtrlSThenGoOnBreakOrEnd) {
+  struct Case {
+    const char* what;
+    std::string key;  // pressed while held, or empty
+    int signal;       // sent while held, or 0
+    int status;
+    bool prompt;
+  };
+  const Case cases[] = {
+      {"any key lets it go on", "x", 0, 0, false},
+      {"Ctrl+C breaks, with the prompt", "\x03", 0, 130, true},
+      {"SIGTERM ends it like a break", "", SIGTERM, 128 + SIGTERM, false},
+      {"SIGHUP ends it like a break", "", SIGHUP, 128 + SIGHUP, false},
+  };
+  for (const Case& c : cases) {
+    PtyOptions options;
+    options.typeahead = "\x13";  // Ctrl+S, taken by the terminal before the program starts
+    Started run(LakesRun(), options);
+    ASSERT_TRUE(run.pty->WaitUntilSleeping()) << c.what;
+    EXPECT_EQ(run.pty->Output().find("Processing"), std::string::npos) << c.what << ": held before the screen";
+    if (!c.key.empty()) run.pty->Press(c.key);
+    if (c.signal != 0) run.pty->Signal(c.signal);
+    if (c.prompt) {
+      ASSERT_TRUE(run.pty->WaitForOutput("Press any key to return to system")) << c.what;
+      ASSERT_TRUE(run.pty->WaitUntilWaitingForKey()) << c.what;
+      run.pty->Press("q");
+    }
+    EXPECT_EQ(run.pty->Wait(), c.status) << c.what;
+    const VtScreen screen = ScreenOf(*run.pty);
+    EXPECT_EQ(screen.faults(), std::vector<std::string>{}) << c.what;
+    if (c.status == 0) {
+      EXPECT_EQ(screen.RowText(8).substr(0, 21), "Processing Completed!") << c.what;
+    } else {
+      // The break comes right after the clear: "*Break*" at the top left, in light cyan.
+      EXPECT_EQ(screen.RowText(1).substr(0, 7), "*Break*") << c.what;
+      EXPECT_EQ(screen.At(1, 1).colour, 11) << c.what;
+      EXPECT_EQ(screen.RowText(2).substr(0, 33), c.prompt ? "Press any key to return to system" : std::string(33, ' '))
+          << c.what;
+    }
+    ExpectModesGivenBack(*run.pty, c.what);
+    // The key that ended the hold stays for the shell, as any typed key does.
+    EXPECT_EQ(run.pty->UnreadInput(), c.key == "x" ? "x" : "") << c.what;
+  }
+}
+
+TEST(TerminalPty, StdoutToAFileHoldsTheTextsAndCrLfOnly) {
+  TempDir out;
+  struct Case {
+    const char* what;
+    RunFiles files;
+    std::string expected;
+  };
+  const Case cases[] = {
+      {"a complete run", LakesRun(),
+       "Processing Lakeside Nodelist File...\r\n\r\nFound Zone : \r\n3:\r\n"
+       "Found Host : \r\n" + std::string(24, ' ') + "\r\n3:310\\\r\n"
+       "Found Node : \r\n" + std::string(24, ' ') + "\r\n3:310\\1\r\n"
+       "Found Node : \r\n" + std::string(24, ' ') + "\r\n3:310\\25\r\n"
+       "Found Host : \r\n" + std::string(24, ' ') + "\r\n3:4\\\r\n"
+       "Found Node : \r\n" + std::string(24, ' ') + "\r\n3:4\\7\r\n"
+       "Processing Completed!\r\n"},
+      {"no nodelist", testing::Without(LakesRun(), "LAKES.123"),
+       "A Fatal error has occured!!\r\nError number 53\r\n Meaning:  \"File not found\"\r\n \r\n"
+       "Press any key or wait for 30 seconds\r\n"},
+  };
+  for (const Case& c : cases) {
+    PtyOptions options;
+    options.stdout_file = out / "screen.log";
+    Started run(c.files, options);
+    if (c.expected.find(kReportEnd) != std::string::npos) {
+      ASSERT_TRUE(run.pty->WaitUntilWaitingForKey()) << c.what << ": the wait is on the terminal still";
+      run.pty->Press(" ");
+    }
+    EXPECT_EQ(run.pty->Wait(), testing::RunInProcess(c.files)->status) << c.what;
+    EXPECT_EQ(testing::ReadFile(out / "screen.log"), c.expected) << c.what;
+    EXPECT_EQ(run.pty->Output(), "") << c.what << ": nothing on the terminal";
+    ExpectModesGivenBack(*run.pty, c.what);
+  }
+}
+
+TEST(TerminalPty, HostileBytesInValuesNeverActOnTheTerminal) {
+  const std::string nodelist =
+      "Zone,\x1b]0;owned\x07,a,b,c,d,e\r\n"
+      "Host,\x1b[2J\x1b[31m,a,b,c,d,e\r\n"
+      ",\x9b" "1m\b\b\x07\x1b" "c,a,b,c,d,e\r\n"
+      ",\x1bP+q\x1b\\\x0e\x7f,a,b,c,d,e\r\n";
+  const RunFiles files = LakesRun(nodelist, "Net\x1b[?1049h\x1b]2;title\x07\x9d");
+  Started run(files);
+  EXPECT_EQ(run.pty->Wait(), 0);
+  const VtScreen screen = ScreenOf(*run.pty);
+  ExpectScreen(screen, testing::RunInProcess(files)->screen, "hostile bytes");
+  // Every ESC written is one of the console's own sequences: the small terminal counts
+  // any other as a fault, and no byte of a value arrives raw.
+  const std::string output = run.pty->Output();
+  for (const std::string raw : {"\x1b]", "\x07", "\b", "\x9b", "\x9d", "\x1b" "c", "\x1bP", "\x0e", "\x7f"})
+    EXPECT_EQ(output.find(raw), std::string::npos) << "raw bytes reached the terminal";
+  EXPECT_EQ(screen.RowText(1).substr(0, 14), "Processing Net");
+  ExpectModesGivenBack(*run.pty, "hostile bytes");
+}
+
+}  // namespace
+}  // namespace tabulon
