@@ -98,6 +98,10 @@ void MemoryFileSystem::AddDirectory(std::string_view path) {
 }
 
 void MemoryFileSystem::AddFile(std::string_view path, std::string_view bytes) {
+  if (Entry* existing = Find(Normalise(path)); existing != nullptr && !existing->directory) {
+    *existing->bytes = bytes;  // rewritten in place, as a file written again
+    return;
+  }
   entries_.push_back(Entry{Normalise(path), false, false, next_inode_++, std::make_shared<std::string>(bytes)});
 }
 

@@ -18,7 +18,8 @@ class MemoryFileSystem : public FileSystem {
  public:
   static constexpr int kMaxHandles = 15;
 
-  // Builds the tree: directories must exist before what lies in them.
+  // Builds the tree: directories must exist before what lies in them. AddFile on
+  // an existing file's exact name replaces its bytes.
   void AddDirectory(std::string_view path);
   void AddFile(std::string_view path, std::string_view bytes);
   void SetReadOnly(std::string_view path, bool read_only = true);

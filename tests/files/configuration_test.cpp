@@ -1,0 +1,116 @@
+// The command line's first word and the three configuration lines: what they set,
+// and the error each broken configuration ends the run with.
+#include "files/configuration.h"
+
+#include <gtest/gtest.h>
+
+#include "files/session.h"
+#include "files_world.h"
+
+namespace tabulon {
+namespace {
+
+using testing::FailureOf;
+
+TEST(ReadCommandLineTest, TakesTheFirstWordUpperCasedAndKeepsItAsWritten) {
+  struct Case {
+    std::string_view arguments;
+    const char* config_path;
+    const char* as_written;
+  } const cases[] = {
+      {"   /etc/tabulon/net.cfg  more words here ", "/ETC/TABULON/NET.CFG", "/etc/tabulon/net.cfg"},
+      {"Net.Cfg", "NET.CFG", "Net.Cfg"},
+      {"net\tx.cfg other", "NET\tX.CFG", "net\tx.cfg"},  // a tab is no blank
+      {"\x84gypten.cfg", "\x8eGYPTEN.CFG", "\x84gypten.cfg"},
+      {"net.cfg\rignored", "NET.CFG", "net.cfg"},
+      {std::string_view("net.cfg\0ignored", 15), "NET.CFG", "net.cfg"},
+      {"", "", ""},
+      {"     ", "", ""},
+  };
+  for (const Case& c : cases) {
+    RunState state;
+    ReadCommandLine(state, c.arguments);
+    EXPECT_EQ(state.ConfigPath, c.config_path) << c.arguments;
+    EXPECT_EQ(state.ConfigPathAsWritten, c.as_written) << c.arguments;
+  }
+  const char* argv[] = {"tabulon", "net.cfg", "extra"};
+  EXPECT_EQ(ArgumentText(3, argv), "net.cfg extra");
+  EXPECT_EQ(ArgumentText(1, argv), "");
+}
+
+class LoadConfigurationTest : public ::testing::TestWithParam<testing::WorldKind> {
+ protected:
+  void SetUp() override { world_ = GetParam().make(); }
+  testing::FilesWorld& world() { return *world_; }
+  // Runs the first two steps for `arguments`; the error number, 0 when none.
+  int Load(std::string_view arguments) {
+    Session& session = world().NewSession();
+    ReadCommandLine(session.state, arguments);
+    return FailureOf([&] { LoadConfiguration(session); });
+  }
+  const RunState& state() { return world().session().state; }
+
+ private:
+  std::unique_ptr<testing::FilesWorld> world_;
+};
+
+TEST_P(LoadConfigurationTest, ReadsThreeLinesAsTheyStand) {
+  world().File("net.cfg", " Corvale Net \r\n nodes/nodelist \r\n  page.html  \r\nignored\r\n");
+  ASSERT_EQ(Load("NET.CFG"), 0);
+  EXPECT_EQ(state().NetworkName, " Corvale Net ");
+  EXPECT_EQ(state().NodelistBase, " nodes/nodelist ");
+  EXPECT_EQ(state().OutputPath, "  page.html  ");
+  // The configuration file is closed again: the next open takes handle 1.
+  EXPECT_EQ(world().files().Open("net.cfg", OpenMode::kRead), 1);
+
+  world().File("cr.cfg", "Net\r\rout.html");  // CR-only ends, last line without one
+  ASSERT_EQ(Load("cr.cfg"), 0);
+  EXPECT_EQ(state().NodelistBase, "");
+  EXPECT_EQ(state().OutputPath, "out.html");
+
+  world().File("marker.cfg", "Net\r\nnodelist\r\nout.ht\x1aml\r\n");
+  ASSERT_EQ(Load("marker.cfg"), 0);
+  EXPECT_EQ(state().OutputPath, "out.ht") << "0x1A inside line 3 ends it";
+}
+
+TEST_P(LoadConfigurationTest, BrokenConfigurationsFail) {
+  world().Dir("etc");
+  world().File("empty.cfg", "");
+  world().File("one.cfg", "Net\r\n");
+  world().File("two.cfg", "Net\r\nnodelist\r\n");
+  world().File("early.cfg", "Net\r\nnodelist\r\n\x1aout.html\r\n");
+  world().File("lf.cfg", "Net\nnodelist\nout.html\n");
+  world().File("long.cfg", std::string(kMaxLineLength + 1, 'n') + "\r\nnodelist\r\nout.html\r\n");
+  const struct {
+    const char* arguments;
+    int error;
+  } cases[] = {
+      {"", 52},           {"   ", 52},          {"missing.cfg", 53}, {"nodir/net.cfg", 76},
+      {"etc", 75},        {"net*.cfg", 64},     {"empty.cfg", 62},   {"one.cfg", 62},
+      {"two.cfg", 62},    {"early.cfg", 62},    {"lf.cfg", 62},      {"long.cfg", 5},
+  };
+  for (const auto& c : cases) EXPECT_EQ(Load(c.arguments), c.error) << "'" << c.arguments << "'";
+  Load("two.cfg");
+  EXPECT_EQ(state().NodelistBase, "nodelist") << "what was read before the failure stays";
+  Load("lf.cfg");
+  EXPECT_EQ(state().NetworkName, "Net\nnodelist\nout.html\n");
+  EXPECT_EQ(world().Bytes("two.cfg"), "Net\r\nnodelist\r\n") << "the configuration is never written";
+}
+
+TEST_P(LoadConfigurationTest, TheNameAsWrittenWinsThenItsCaseFolded) {
+  world().File("Net.cfg", "written\r\nb\r\nc\r\n");
+  world().File("NET.CFG", "upper\r\nb\r\nc\r\n");
+  world().File("other.cfg", "folded\r\nb\r\nc\r\n");
+  ASSERT_EQ(Load("Net.cfg"), 0);
+  EXPECT_EQ(state().NetworkName, "written");
+  ASSERT_EQ(Load("net.CFG"), 0);
+  EXPECT_TRUE(state().NetworkName == "written" || state().NetworkName == "upper") << state().NetworkName;
+  ASSERT_EQ(Load("OTHER.CFG"), 0);
+  EXPECT_EQ(state().NetworkName, "folded");
+}
+
+INSTANTIATE_TEST_SUITE_P(BothFileSystems, LoadConfigurationTest, ::testing::ValuesIn(testing::kBothWorlds),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+}  // namespace
+}  // namespace tabulon
