@@ -2,9 +2,11 @@
 // a key ends without taking the key, Ctrl+S and Ctrl+C, SIGTERM and SIGHUP, the
 // terminal's settings given back, standard output sent to a file, hostile bytes.
 #include <gtest/gtest.h>
+#include <poll.h>
 #include <signal.h>
 
 #include <algorithm>
+#include <filesystem>
 #include <string>
 
 #include "run/terminal_runs.h"
@@ -182,6 +184,39 @@ TEST(TerminalPty, StdoutToAFileHoldsTheTextsAndCrLfOnly) {
     EXPECT_EQ(run.pty->Output(), "") << c.what << ": nothing on the terminal";
     ExpectModesGivenBack(*run.pty, c.what);
   }
+}
+
+TEST(TerminalPty, WithoutATerminalTheWaitSleepsUntilASignal) {
+  TempDir out;
+  PtyOptions options;
+  options.no_terminal = true;
+  options.stdout_file = out / "screen.log";
+  Started run(testing::Without(LakesRun(), "LAKES.123"), options);
+  const auto reported = [&] {
+    return std::filesystem::exists(out / "screen.log") &&
+           testing::ReadFile(out / "screen.log").find(kReportEnd) != std::string::npos;
+  };
+  for (int tries = 0; tries < 2000 && !reported(); ++tries) poll(nullptr, 0, 5);
+  ASSERT_TRUE(reported());
+  // No key can come: the program sleeps in the wait until the signal cuts it short.
+  ASSERT_TRUE(run.pty->WaitUntilSleeping());
+  run.pty->Signal(SIGTERM);
+  EXPECT_EQ(run.pty->Wait(), 53) << "the report's own status";
+}
+
+TEST(TerminalPty, ClosedStdoutPipeStopsTheRunBetweenLines) {
+  std::string nodelist = "Zone,3,a,b,c,d,e\r\nHost,310,a,b,c,d,e\r\n";
+  for (int node = 1; node <= 3000; ++node) nodelist += "," + std::to_string(node) + ",Some_BBS,b,c,d,e\r\n";
+  PtyOptions options;
+  options.stdout_to_closed_pipe = true;
+  Started run(LakesRun(nodelist), options);
+  EXPECT_EQ(run.pty->Wait(), 128 + SIGPIPE);
+  const std::string page = testing::ReadFile(run.directory / "lakes.htm");
+  EXPECT_EQ(page.find("</body></html>"), std::string::npos) << "stopped before the end";
+  EXPECT_NE(page.find("<td>3:310/1</td>"), std::string::npos);
+  EXPECT_EQ(page.substr(page.size() - 2), "\r\n") << "the page ends with a whole line";
+  EXPECT_EQ(page.find("3:310/3000<"), std::string::npos);
+  ExpectModesGivenBack(*run.pty, "closed pipe");
 }
 
 TEST(TerminalPty, HostileBytesInValuesNeverActOnTheTerminal) {

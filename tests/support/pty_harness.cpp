@@ -28,13 +28,18 @@ void Nap() { poll(nullptr, 0, 5); }
   const int null = open("/dev/null", O_RDWR);
   const int terminal = options.no_terminal ? null : slave;
   dup2(options.stdin_from_null || options.no_terminal ? null : terminal, STDIN_FILENO);
-  if (!options.stdout_file.empty()) {
+  if (options.stdout_to_closed_pipe) {
+    int ends[2];
+    if (pipe(ends) != 0) _exit(125);
+    close(ends[0]);
+    dup2(ends[1], STDOUT_FILENO);
+  } else if (!options.stdout_file.empty()) {
     const int out = open(options.stdout_file.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
     dup2(out, STDOUT_FILENO);
   } else {
     dup2(terminal, STDOUT_FILENO);
   }
-  dup2(terminal, STDERR_FILENO);
+  dup2(options.no_terminal ? null : terminal, STDERR_FILENO);
   for (int fd = 3; fd < 1024; ++fd) close(fd);
   if (!options.directory.empty() && chdir(options.directory.c_str()) != 0) _exit(126);
   std::vector<char*> argv;

@@ -26,10 +26,12 @@ struct PtyOptions {
   std::string typeahead;               // keys typed before the program starts
   // When set, standard output goes to this file (created anew) instead of the terminal.
   std::filesystem::path stdout_file;
+  // Standard output a pipe whose reader has already gone (stdout_file is then unused).
+  bool stdout_to_closed_pipe = false;
   // Standard input from /dev/null; the terminal stays the controlling one.
   bool stdin_from_null = false;
   // No controlling terminal at all: a new session, stdin from /dev/null, stdout to
-  // `stdout_file` (which must then be set), stderr to /dev/null.
+  // `stdout_file` (which must then be set) or a closed pipe, stderr to /dev/null.
   bool no_terminal = false;
   std::string program = TABULON_PROGRAM;
 };
