@@ -1,0 +1,265 @@
+// Whole runs on the real disk: the exit status and the page's bytes after a failure
+// at each step of the run, an old page replaced, and the built program itself.
+#include <gtest/gtest.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <csignal>
+#include <cstdlib>
+#include <ctime>
+#include <filesystem>
+#include <functional>
+#include <map>
+#include <optional>
+#include <string>
+
+#include "platform/fakes.h"
+#include "platform/memory_screen.h"
+#include "platform/posix_file_system.h"
+#include "run/run_sequence.h"
+#include "support/temp_dir.h"
+
+namespace tabulon {
+namespace {
+
+namespace fs = std::filesystem;
+using Files = std::map<std::string, std::string>;  // name -> bytes, regular files only
+
+const std::string kHeader = "<html>\r\n<body>\r\n<h1>Corvale Net</h1>\r\n";
+const std::string kFooter = "<p>Corvale Net coordinators</p>\r\n</body>\r\n</html>\r\n";
+const std::string kNodelist =
+    ";A Corvale Net nodelist for day 233\r\n"
+    "Zone,7,Corvale_Zone,Some_Place,Zed_Coord,1-555-555-0001,9600,CM\r\n"
+    "Host,700,Corvale_Net,Some_City,Hal_Host,1-555-555-0700,9600,CM\r\n"
+    ",1,First_BBS,Some_Town,Sys_One,1-555-555-0701,9600,CM\r\n"
+    "\x1a";
+
+Files Standard() {
+  return {{"tabulon.cfg", "Corvale Net\r\nnodelist\r\npage.html\r\n"},
+          {"header.txt", kHeader},
+          {"footer.txt", kFooter},
+          {"nodelist.233", kNodelist}};
+}
+
+Files Snapshot(const fs::path& directory) {
+  Files files;
+  for (const auto& entry : fs::directory_iterator(directory))
+    files[entry.path().filename().string()] =
+        entry.is_regular_file() ? testing::ReadFile(entry.path()) : std::string("<directory>");
+  return files;
+}
+
+// One conversion in `directory` (made the current one while it runs) with the
+// file system of the program, on a screen and keyboard of the tests.
+int ConvertIn(const fs::path& directory, std::string_view arguments, Date today = {2001, 3, 7}) {
+  const fs::path before = fs::current_path();
+  fs::current_path(directory);
+  PosixFileSystem files;
+  MemoryScreen screen;
+  FakeKeyboard keyboard;
+  FixedClock clock(today);
+  Platform platform{files, screen, keyboard, clock};
+  const int status = RunConversion(platform, arguments);
+  fs::current_path(before);
+  return status;
+}
+
+// Runs `body` in a forked child and gives back its exit status (-1 if it died).
+int InChild(const std::function<int()>& body) {
+  const pid_t child = fork();
+  if (child == 0) {
+    int status = 99;
+    try {
+      status = body();
+    } catch (...) {
+    }
+    _exit(status);
+  }
+  int status = 0;
+  if (child < 0 || waitpid(child, &status, 0) != child || !WIFEXITED(status)) return -1;
+  return WEXITSTATUS(status);
+}
+
+// The page without its last `lines` CR LF lines.
+std::string DropLines(std::string page, int lines) {
+  for (int i = 0; i < lines; ++i) {
+    page.resize(page.size() - 2);
+    page.resize(page.rfind("\r\n") == std::string::npos ? 0 : page.rfind("\r\n") + 2);
+  }
+  return page;
+}
+
+class EndToEndFilesTest : public ::testing::Test {
+ protected:
+  // The page of a complete run of the standard files.
+  static const std::string& CompletePage() {
+    static const std::string page = [] {
+      testing::TempDir dir;
+      for (const auto& [name, bytes] : Standard()) testing::WriteFile(dir / name, bytes);
+      EXPECT_EQ(ConvertIn(dir.path(), "tabulon.cfg"), 0);
+      return testing::ReadFile(dir / "page.html");
+    }();
+    return page;
+  }
+  // The complete page up to the last-updated paragraph, and up to the last row.
+  static std::string UpToFoot() { return CompletePage().substr(0, CompletePage().size() - kFooter.size()); }
+  static std::string UpToRows() { return DropLines(UpToFoot(), 3); }
+};
+
+TEST_F(EndToEndFilesTest, ACompleteRunReplacesTheOldPage) {
+  const std::string& page = CompletePage();
+  ASSERT_GT(page.size(), kHeader.size() + kFooter.size());
+  EXPECT_EQ(page.substr(0, kHeader.size()), kHeader);
+  EXPECT_EQ(page.substr(page.size() - kFooter.size()), kFooter);
+  EXPECT_NE(page.find("First BBS"), std::string::npos);
+  EXPECT_NE(page.find("</table>\r\n"), std::string::npos);
+
+  testing::TempDir dir;
+  Files files = Standard();
+  files["tabulon.cfg"] = "Corvale Net\r\nnodelist\r\n  Page.HTML \r\n";
+  files["PAGE.HTML"] = std::string(5000, 'o') + "\r\n";  // an old, longer page under another case
+  for (const auto& [name, bytes] : files) testing::WriteFile(dir / name, bytes);
+  ASSERT_EQ(ConvertIn(dir.path(), "TABULON.CFG"), 0);
+  files.erase("PAGE.HTML");
+  files["Page.HTML"] = page;
+  EXPECT_EQ(Snapshot(dir.path()), files) << "the page replaced under the name as written, nothing else touched";
+  ASSERT_EQ(ConvertIn(dir.path(), "tabulon.cfg"), 0);
+  EXPECT_EQ(Snapshot(dir.path()), files) << "a second run gives the same page";
+}
+
+struct FailureCase {
+  const char* what;
+  std::function<void(Files&)> change;
+  const char* arguments;
+  int status;
+  std::function<std::optional<std::string>()> page;  // nothing: no page file
+  const char* page_name = "page.html";
+  const char* also_gone = "";  // a template the page was named after, deleted with the old page
+};
+
+TEST_F(EndToEndFilesTest, ThePageAfterAFailureAtEachStep) {
+  const std::string old_page = "<p>the page of an earlier run</p>\r\n";
+  const auto with_old_page = [&](Files& f) { f["page.html"] = old_page; };
+  const auto output = [](const std::string& path) {
+    return [path](Files& f) { f["tabulon.cfg"] = "Corvale Net\r\nnodelist\r\n" + path + "\r\n"; };
+  };
+  const auto old = [&] { return std::optional(old_page); };
+  const auto none = [] { return std::optional<std::string>(); };
+  const auto empty = [] { return std::optional<std::string>(""); };
+  const auto header = [] { return std::optional<std::string>(kHeader); };
+  const FailureCase cases[] = {
+      {"3: no argument", with_old_page, "", 52, old},
+      {"3: no configuration file", with_old_page, "missing.cfg", 53, old},
+      {"3: a two-line configuration",
+       [&](Files& f) {
+         with_old_page(f);
+         f["tabulon.cfg"] = "Corvale Net\r\nnodelist\r\n\x1apage.html\r\n";
+       },
+       "tabulon.cfg", 62, old},
+      {"4: a wildcard in the page's name",
+       [&](Files& f) {
+         with_old_page(f);
+         output("page*.html")(f);
+       },
+       "tabulon.cfg", 64, old},
+      {"5: the page's directory is missing", output("nodir/page.html"), "tabulon.cfg", 76, none},
+      {"5: the page is a directory", output("site"), "tabulon.cfg", 75, none},
+      {"5: no header.txt", [](Files& f) { f.erase("header.txt"); }, "tabulon.cfg", 53, empty},
+      {"5: the page named as the header", output("HEADER.TXT"), "tabulon.cfg", 55, empty, "HEADER.TXT",
+       "header.txt"},
+      {"6: an empty nodelist base", [](Files& f) { f["tabulon.cfg"] = "Corvale Net\r\n\r\npage.html\r\n"; },
+       "tabulon.cfg", 64, header},
+      {"8: no nodelist", [](Files& f) { f.erase("nodelist.233"); }, "tabulon.cfg", 53, header},
+      {"8: the nodelist's directory is missing",
+       [](Files& f) { f["tabulon.cfg"] = "Corvale Net\r\nlists/nodelist\r\npage.html\r\n"; }, "tabulon.cfg", 76,
+       header},
+      {"10: the page is the nodelist",
+       [](Files& f) {
+         f["tabulon.cfg"] = "Corvale Net\r\nnodes\r\nnodes.htm\r\n";
+         f["nodes.xhtm"] = kNodelist;  // found, and its last three letters name the page
+       },
+       "tabulon.cfg", 55, header, "nodes.htm"},
+      {"11: an over-long line",
+       [](Files& f) { f["nodelist.233"] = kNodelist.substr(0, kNodelist.size() - 1) + std::string(40000, 'x'); },
+       "tabulon.cfg", 5, [] { return std::optional(UpToRows()); }},
+      {"15: no footer.txt", [](Files& f) { f.erase("footer.txt"); }, "tabulon.cfg", 53,
+       [] { return std::optional(UpToFoot()); }},
+      {"15: the page named as the footer", output("Footer.Txt"), "tabulon.cfg", 55,
+       [] { return std::optional(UpToFoot()); }, "Footer.Txt", "footer.txt"},
+  };
+  for (const FailureCase& c : cases) {
+    testing::TempDir dir;
+    fs::create_directory(dir / "site");
+    Files files = Standard();
+    c.change(files);
+    for (const auto& [name, bytes] : files) testing::WriteFile(dir / name, bytes);
+    Files expected = Snapshot(dir.path());
+    EXPECT_EQ(ConvertIn(dir.path(), c.arguments), c.status) << c.what;
+    // Only the page may have come, gone or changed (and what the page was named after).
+    expected.erase(c.also_gone);
+    if (const std::optional<std::string> page = c.page()) {
+      expected[c.page_name] = *page;
+    } else {
+      expected.erase(c.page_name);
+    }
+    EXPECT_EQ(Snapshot(dir.path()), expected) << c.what;
+  }
+}
+
+TEST_F(EndToEndFilesTest, AFullDiskAtTheClosingRowsLeavesTheRows) {
+  testing::TempDir dir;
+  for (const auto& [name, bytes] : Standard()) testing::WriteFile(dir / name, bytes);
+  const std::string rows = UpToRows();
+  // A file-size limit just past the last row: the credit row is written only in part.
+  const int status = InChild([&] {
+    std::signal(SIGXFSZ, SIG_IGN);
+    const rlimit limit{rows.size() + 10, rows.size() + 10};
+    if (setrlimit(RLIMIT_FSIZE, &limit) != 0) return 98;
+    return ConvertIn(dir.path(), "tabulon.cfg");
+  });
+  EXPECT_EQ(status, 61);
+  EXPECT_EQ(testing::ReadFile(dir / "page.html"), rows);
+}
+
+TEST_F(EndToEndFilesTest, AReadOnlyOldPageIsKept) {
+  testing::TempDir dir;
+  fs::permissions(dir.path(), fs::perms::all);
+  Files files = Standard();
+  files["page.html"] = "<p>kept</p>\r\n";
+  for (const auto& [name, bytes] : files) testing::WriteFile(dir / name, bytes);
+  fs::permissions(dir / "page.html", fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
+  constexpr uid_t kNobody = 65534;
+  const int status = InChild([&] {
+    if (getuid() == 0 && (setgid(kNobody) != 0 || setuid(kNobody) != 0)) return 98;
+    return ConvertIn(dir.path(), "tabulon.cfg");
+  });
+  if (status == 98) GTEST_SKIP() << "cannot switch to the user nobody to test permission bits";
+  EXPECT_EQ(status, 75);
+  EXPECT_EQ(Snapshot(dir.path()), files);
+}
+
+TEST_F(EndToEndFilesTest, TheBuiltProgramWritesTheSamePage) {
+  if (!fs::exists(TABULON_PROGRAM)) GTEST_SKIP() << "the program is not built at " << TABULON_PROGRAM;
+  testing::TempDir dir;
+  Files files = Standard();
+  files["tabulon.cfg"] = "Corvale Net\r\nNODELIST\r\npage.html\r\n";
+  for (const auto& [name, bytes] : files) testing::WriteFile(dir / name, bytes);
+  const std::time_t now = std::time(nullptr);
+  std::tm local{};
+  localtime_r(&now, &local);
+  const std::string command = "cd '" + dir.path().string() + "' && '" + TABULON_PROGRAM +
+                              "' Tabulon.Cfg extra words </dev/null >screen.txt 2>&1";
+  const int status = std::system(command.c_str());
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 0);
+  const std::string page = testing::ReadFile(dir / "page.html");
+
+  testing::TempDir again;
+  for (const auto& [name, bytes] : Standard()) testing::WriteFile(again / name, bytes);
+  ASSERT_EQ(ConvertIn(again.path(), "tabulon.cfg", Date{local.tm_year + 1900, local.tm_mon + 1, local.tm_mday}), 0);
+  EXPECT_EQ(page, testing::ReadFile(again / "page.html")) << "same page, dated today";
+}
+
+}  // namespace
+}  // namespace tabulon
