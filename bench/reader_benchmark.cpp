@@ -1,0 +1,56 @@
+// Per-function figures for the line reader: the generated nodelist read whole, a
+// 32,000-byte line, and an over-long line that fails with 5.
+
+#include <benchmark/benchmark.h>
+
+#include "bench_lists.h"
+#include "common/failure.h"
+#include "files/text_file_reader.h"
+#include "platform/memory_file_system.h"
+
+namespace tabulon::bench {
+namespace {
+
+void BM_ReadTextLine_Nodelist(benchmark::State& state) {
+  MemoryFileSystem files;
+  files.AddFile("benchnet.233", ListBytes());
+  TextFileReader reader(files);
+  Text line;
+  std::int64_t lines = 0;
+  for (auto _ : state) {
+    const int handle = reader.OpenTextFile("benchnet.233");
+    while (!reader.AtTextEnd(handle)) {
+      reader.ReadTextLine(handle, line);
+      ++lines;
+    }
+    reader.CloseFile(handle);
+    benchmark::DoNotOptimize(line.data());
+  }
+  state.SetItemsProcessed(lines);
+  state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(ListBytes().size()));
+}
+BENCHMARK(BM_ReadTextLine_Nodelist)->Unit(benchmark::kMillisecond);
+
+// One line of state.range(0) bytes and CR LF; beyond 32,766 bytes the read fails with 5.
+void BM_ReadTextLine_OneLine(benchmark::State& state) {
+  const auto size = static_cast<std::size_t>(state.range(0));
+  MemoryFileSystem files;
+  files.AddFile("long.txt", std::string(size, 'x') + "\r\n");
+  TextFileReader reader(files);
+  Text line;
+  for (auto _ : state) {
+    const int handle = reader.OpenTextFile("long.txt");
+    try {
+      reader.ReadTextLine(handle, line);
+    } catch (const Failure& failure) {
+      if (failure.number() != 5) state.SkipWithError("unexpected error number");
+    }
+    reader.CloseFile(handle);
+    benchmark::DoNotOptimize(line.data());
+  }
+  state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(size));
+}
+BENCHMARK(BM_ReadTextLine_OneLine)->Arg(80)->Arg(32000)->Arg(40000)->Unit(benchmark::kMicrosecond);
+
+}  // namespace
+}  // namespace tabulon::bench
