@@ -30,4 +30,12 @@ int Run(int argc, char** argv) {
 
 }  // namespace
 
-int main(int argc, char** argv) { return Run(argc, argv); }
+int main(int argc, char** argv) {
+  // Anything that escapes the run still unwinds it first, so the keyboard and the
+  // console give the terminal its settings back before the program aborts.
+  try {
+    return Run(argc, argv);
+  } catch (...) {
+    throw;
+  }
+}

@@ -220,10 +220,12 @@ TEST(TerminalPty, ClosedStdoutPipeStopsTheRunBetweenLines) {
 }
 
 TEST(TerminalPty, HostileBytesInValuesNeverActOnTheTerminal) {
+  // Numbers reach the screen, names only the page; a lone CR ends a line early. (A ";"
+  // in a line's first nine bytes would make it a comment.)
   const std::string nodelist =
-      "Zone,\x1b]0;owned\x07,a,b,c,d,e\r\n"
+      "Zone,\x1b[5m\x07,Evil\x1b[2J_Zone,Bell\x07Town\x1b]0;owned\x07,Back\b\bSpace,1-555,9600\r\n"
       "Host,\x1b[2J\x1b[31m,a,b,c,d,e\r\n"
-      ",\x9b" "1m\b\b\x07\x1b" "c,a,b,c,d,e\r\n"
+      ",\x9b" "1m\b\b\x07\x1b" "c,a,b,c,d,e\r;A after a lone CR\r\n"
       ",\x1bP+q\x1b\\\x0e\x7f,a,b,c,d,e\r\n";
   const RunFiles files = LakesRun(nodelist, "Net\x1b[?1049h\x1b]2;title\x07\x9d");
   Started run(files);
@@ -236,6 +238,9 @@ TEST(TerminalPty, HostileBytesInValuesNeverActOnTheTerminal) {
   for (const std::string raw : {"\x1b]", "\x07", "\b", "\x9b", "\x9d", "\x1b" "c", "\x1bP", "\x0e", "\x7f"})
     EXPECT_EQ(output.find(raw), std::string::npos) << "raw bytes reached the terminal";
   EXPECT_EQ(screen.RowText(1).substr(0, 14), "Processing Net");
+  const std::string page = testing::ReadFile(run.directory / "lakes.htm");
+  EXPECT_NE(page.find("<td>Evil\x1b[2J Zone</td>"), std::string::npos) << "names reach the page unchanged";
+  EXPECT_NE(page.find("</body></html>"), std::string::npos) << "the conversion completes";
   ExpectModesGivenBack(*run.pty, "hostile bytes");
 }
 
