@@ -141,8 +141,9 @@ void PosixKeyboard::WaitForKeyOrTimeout(std::chrono::seconds limit) {
 }
 
 void PosixKeyboard::WaitForAnyKey() {
+  // A run in the background could not read the key: it would be stopped instead.
   termios before{};
-  if (tcgetattr(STDIN_FILENO, &before) != 0) return;
+  if (tcgetpgrp(STDIN_FILENO) != getpgrp() || tcgetattr(STDIN_FILENO, &before) != 0) return;
   tcflush(STDIN_FILENO, TCIFLUSH);
   SetModes(STDIN_FILENO, KeyWaitModes(before));
   const BreakSignalsBlocked blocked;
