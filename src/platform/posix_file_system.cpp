@@ -159,27 +159,30 @@ void PosixFileSystem::CloseAll() {
 }
 
 std::size_t PosixFileSystem::Read(int handle, char* buffer, std::size_t size) {
-  const int fd = Get(handle).fd;
+  Slot& slot = Get(handle);
   ssize_t got;
   do {
-    got = ::read(fd, buffer, size);
+    got = ::read(slot.fd, buffer, size);
   } while (got < 0 && errno == EINTR);
   if (got < 0) RaiseErrno(Access::kRead);
+  slot.position += got;
   return static_cast<std::size_t>(got);
 }
 
 void PosixFileSystem::Write(int handle, std::string_view bytes) {
-  const int fd = Get(handle).fd;
-  const off_t start = ::lseek(fd, 0, SEEK_CUR);
+  Slot& slot = Get(handle);
+  const int fd = slot.fd;
+  const std::int64_t start = slot.position;
   ssize_t written;
   do {
     written = ::write(fd, bytes.data(), bytes.size());
   } while (written < 0 && errno == EINTR);
+  if (written > 0) slot.position += written;
   if (written == static_cast<ssize_t>(bytes.size())) return;
   const int error = written < 0 ? errno : ENOSPC;  // a short write means the disk is full
   if (error == ENOSPC || error == EDQUOT) {
     // Take back what part of the line got through, so the page ends with a whole line.
-    if (start >= 0 && ::ftruncate(fd, start) != 0) {
+    if (::ftruncate(fd, static_cast<off_t>(start)) != 0) {
       // Nothing more can be done for the page; the disk-full error still stands.
     }
     Close(handle);
@@ -190,14 +193,13 @@ void PosixFileSystem::Write(int handle, std::string_view bytes) {
 }
 
 void PosixFileSystem::Seek(int handle, std::int64_t offset) {
-  if (::lseek(Get(handle).fd, static_cast<off_t>(offset), SEEK_SET) < 0) RaiseErrno(Access::kRead);
+  Slot& slot = Get(handle);
+  const off_t position = ::lseek(slot.fd, static_cast<off_t>(offset), SEEK_SET);
+  if (position < 0) RaiseErrno(Access::kRead);
+  slot.position = position;
 }
 
-std::int64_t PosixFileSystem::Position(int handle) {
-  const off_t position = ::lseek(Get(handle).fd, 0, SEEK_CUR);
-  if (position < 0) RaiseErrno(Access::kRead);
-  return position;
-}
+std::int64_t PosixFileSystem::Position(int handle) { return Get(handle).position; }
 
 std::int64_t PosixFileSystem::Size(int handle) {
   struct stat info;

@@ -35,6 +35,7 @@ class PosixFileSystem : public FileSystem {
     int fd = -1;
     OpenMode mode = OpenMode::kRead;
     FileId id;
+    std::int64_t position = 0;  // the descriptor's offset, kept here so a write needs no lseek
   };
   Slot& Get(int handle);
 
