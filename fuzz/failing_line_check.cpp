@@ -51,4 +51,13 @@ void CheckFailingLine(const FuzzInput& input, const RunOutcome& full, const std:
          "of the failing line the page holds at most the zone or host row before its node scan");
 }
 
+void CheckNoOverlongLineRead(const FuzzInput& input, const std::optional<std::string>& page) {
+  bool overlong = false;
+  for (const ReferenceLine& line : ReferenceLines(input.nodelist)) overlong = overlong || line.bytes.size() > 32766;
+  if (!overlong) return;
+  FuzzInput without = input;
+  without.nodelist.clear();
+  Expect(FindPage(without, RunOnce(without)) == page, "a nodelist line longer than 32,766 bytes ends the run with 5");
+}
+
 }  // namespace tabulon::fuzz

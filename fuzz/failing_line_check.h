@@ -16,4 +16,8 @@ namespace tabulon::fuzz {
 // the failing line finished before its node scan failed.
 void CheckFailingLine(const FuzzInput& input, const RunOutcome& full, const std::optional<std::string>& page);
 
+// When a run completes although the nodelist holds a line too long to read, that
+// nodelist must not have been read: the page is the same without it.
+void CheckNoOverlongLineRead(const FuzzInput& input, const std::optional<std::string>& page);
+
 }  // namespace tabulon::fuzz

@@ -26,7 +26,8 @@ void Replay(const std::string& bytes) {
 TEST(FuzzSeeds, EverySeedEndsAsItShouldAndKeepsEveryPromise) {
   const std::map<std::string, int> expected_status = {
       {"complete-run.in", 0},      {"control-bytes.in", 0},   {"field-missing.in", 6},
-      {"line-ends.in", 0},         {"node-with-keyword.in", 6}, {"page-is-footer.in", 55},
+      {"line-ends.in", 0},         {"longest-lines.in", 0},   {"node-with-keyword.in", 6},
+      {"page-is-footer.in", 55},
       {"short-configuration.in", 62}, {"wildcards.in", 64},
   };
   std::size_t seen = 0;
