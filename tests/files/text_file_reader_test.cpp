@@ -4,12 +4,15 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <random>
 #include <string>
 #include <vector>
 
 #include "common/failure.h"
 #include "platform/memory_file_system.h"
+#include "platform/posix_file_system.h"
+#include "support/temp_dir.h"
 
 namespace tabulon {
 namespace {
@@ -138,6 +141,30 @@ TEST(TextFileReaderTest, AgreesWithTheTableAcrossBlockBoundaries) {
   split += "\ny";
   EXPECT_EQ(ReadAll(split), ReferenceLines(split));
   EXPECT_EQ(ReadAll(split).back(), "y");
+}
+
+TEST(TextFileReaderTest, RealNodelistsFromDisk) {
+  const std::filesystem::path folder = TABULON_SHARED_NODELISTS;
+  if (!std::filesystem::is_directory(folder)) GTEST_SKIP() << "real nodelists not found at " << folder;
+  int seen = 0;
+  for (const auto& entry : std::filesystem::recursive_directory_iterator(folder)) {
+    if (!entry.is_regular_file() || entry.path().extension() == ".md") continue;
+    const std::string bytes = testing::ReadFile(entry.path());
+    PosixFileSystem files;
+    TextFileReader reader(files);
+    const int handle = reader.OpenTextFile(entry.path().string());
+    Lines lines;
+    Text line;
+    while (!reader.AtTextEnd(handle)) {
+      reader.ReadTextLine(handle, line);
+      lines.push_back(line);
+    }
+    const Lines expected = ReferenceLines(bytes);
+    EXPECT_GT(expected.size(), 50u) << entry.path();
+    EXPECT_EQ(lines, expected) << entry.path();
+    ++seen;
+  }
+  EXPECT_GT(seen, 0);
 }
 
 TEST(TextFileReaderTest, AtTextEndConsumesNothingAndLinesReuseTheBuffer) {
