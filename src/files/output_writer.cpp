@@ -59,6 +59,17 @@ void WriteLine(Session& session, std::string_view bytes) {
   page.position += static_cast<std::int64_t>(bytes.size());
 }
 
+// A page named after one of the run's own inputs would be deleted as the old page,
+// and the configuration or a template lost with it.
+void RefuseInputAsPage(Session& session, std::string_view name) {
+  FileSystem& files = session.platform.files;
+  const std::optional<FileId> page = files.Identify(name);
+  if (!page) return;
+  const std::string_view inputs[] = {session.state.ConfigPathAsWritten, "header.txt", "footer.txt"};
+  for (const std::string_view input : inputs)
+    if (files.Identify(input) == page) Raise(55);
+}
+
 }  // namespace
 
 Text EffectiveOutputName(std::string_view output_path) { return Text(LTrim(RTrim(output_path))); }
@@ -68,7 +79,9 @@ void ResetOutput(Session& session) {
   const Text name = EffectiveOutputName(session.state.OutputPath);
   // The name stands for one file; never delete what merely matches a pattern.
   if (HasWildcard(name)) Raise(64);
-  if (!files.FindFirstMatch(name, std::nullopt).empty()) files.Delete(name);
+  if (files.FindFirstMatch(name, std::nullopt).empty()) return;
+  RefuseInputAsPage(session, name);
+  files.Delete(name);
 }
 
 void AppendOutputLine(Session& session) {

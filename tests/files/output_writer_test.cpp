@@ -154,24 +154,29 @@ TEST_P(OutputWriterTest, MissingTemplatesAndOverlongLines) {
   EXPECT_EQ(FailureOf([&] { CopyHeader(session()); }), 5) << "a template line that cannot take its CR LF";
 }
 
-TEST_P(OutputWriterTest, ATemplateThatIsThePageIs55AtItsOpen) {
+TEST_P(OutputWriterTest, APageNamedAfterAnInputIs55AndTheInputKept) {
+  world().File("tabulon.cfg", "Net\r\nnodelist\r\ntabulon.cfg\r\n");
   world().File("header.txt", "h\r\n");
   world().File("footer.txt", "f\r\n");
-  SetOutput("header.txt");
-  ResetOutput(session());
-  EXPECT_EQ(FailureOf([&] { CopyHeader(session()); }), 55);
-  EXPECT_EQ(world().Bytes("header.txt"), "");
+  session().state.ConfigPathAsWritten = "tabulon.cfg";
+  for (const char* name : {"HEADER.TXT", " footer.txt ", "Tabulon.CFG"}) {
+    SetOutput(name);
+    EXPECT_EQ(FailureOf([&] { ResetOutput(session()); }), 55) << name;
+  }
+  EXPECT_EQ(world().Bytes("header.txt"), "h\r\n");
+  EXPECT_EQ(world().Bytes("footer.txt"), "f\r\n");
+  EXPECT_EQ(world().Bytes("tabulon.cfg"), "Net\r\nnodelist\r\ntabulon.cfg\r\n");
+}
 
-  world().files().CloseAll();
+TEST_P(OutputWriterTest, ATemplateThatIsThePageIs55AtItsOpen) {
+  // No footer.txt yet: the page is created under that name, and then read as the footer.
   world().File("header.txt", "h\r\n");
-  world().NewSession();
   SetOutput(" FOOTER.TXT");
   ResetOutput(session());
   CopyHeader(session());
   Append("last");
   EXPECT_EQ(FailureOf([&] { CopyFooter(session()); }), 55);
   EXPECT_EQ(world().Bytes("FOOTER.TXT"), "h\r\nlast\r\n") << "the page, under its own name";
-  EXPECT_EQ(world().Bytes("footer.txt"), std::nullopt);
 }
 
 TEST_P(OutputWriterTest, ThePageReadAsTheNodelistIs55AtTheNextAppend) {

@@ -135,7 +135,6 @@ struct FailureCase {
   int status;
   std::function<std::optional<std::string>()> page;  // nothing: no page file
   const char* page_name = "page.html";
-  const char* also_gone = "";  // a template the page was named after, deleted with the old page
 };
 
 TEST_F(EndToEndFilesTest, ThePageAfterAFailureAtEachStep) {
@@ -166,8 +165,8 @@ TEST_F(EndToEndFilesTest, ThePageAfterAFailureAtEachStep) {
       {"5: the page's directory is missing", output("nodir/page.html"), "tabulon.cfg", 76, none},
       {"5: the page is a directory", output("site"), "tabulon.cfg", 75, none},
       {"5: no header.txt", [](Files& f) { f.erase("header.txt"); }, "tabulon.cfg", 53, empty},
-      {"5: the page named as the header", output("HEADER.TXT"), "tabulon.cfg", 55, empty, "HEADER.TXT",
-       "header.txt"},
+      {"4: the page named as the header", output("HEADER.TXT"), "tabulon.cfg", 55, none, "HEADER.TXT"},
+      {"4: the page named as the configuration", output("Tabulon.cfg"), "tabulon.cfg", 55, none, "Tabulon.cfg"},
       {"6: an empty nodelist base", [](Files& f) { f["tabulon.cfg"] = "Corvale Net\r\n\r\npage.html\r\n"; },
        "tabulon.cfg", 64, header},
       {"8: no nodelist", [](Files& f) { f.erase("nodelist.233"); }, "tabulon.cfg", 53, header},
@@ -185,8 +184,7 @@ TEST_F(EndToEndFilesTest, ThePageAfterAFailureAtEachStep) {
        "tabulon.cfg", 5, [] { return std::optional(UpToRows()); }},
       {"15: no footer.txt", [](Files& f) { f.erase("footer.txt"); }, "tabulon.cfg", 53,
        [] { return std::optional(UpToFoot()); }},
-      {"15: the page named as the footer", output("Footer.Txt"), "tabulon.cfg", 55,
-       [] { return std::optional(UpToFoot()); }, "Footer.Txt", "footer.txt"},
+      {"4: the page named as the footer", output("Footer.Txt"), "tabulon.cfg", 55, none, "Footer.Txt"},
   };
   for (const FailureCase& c : cases) {
     testing::TempDir dir;
@@ -196,8 +194,7 @@ TEST_F(EndToEndFilesTest, ThePageAfterAFailureAtEachStep) {
     for (const auto& [name, bytes] : files) testing::WriteFile(dir / name, bytes);
     Files expected = Snapshot(dir.path());
     EXPECT_EQ(ConvertIn(dir.path(), c.arguments), c.status) << c.what;
-    // Only the page may have come, gone or changed (and what the page was named after).
-    expected.erase(c.also_gone);
+    // Only the page may have come, gone or changed.
     if (const std::optional<std::string> page = c.page()) {
       expected[c.page_name] = *page;
     } else {
