@@ -3,7 +3,8 @@
 # 1,000,000 lines, fixed seed), converts each with stdout sent to a file, and prints
 # wall time, lines and bytes per second and peak resident memory; then compares the
 # program on the largest list with the awk script and the floor, in one alternating
-# run (program, awk, floor, program, ...), and prints the medians and their ratios.
+# run (program, awk, floor, program, ...), and prints the median times and the median
+# of each round's ratios.
 #
 #   bash bench/run.sh [BUILD_DIR]          (or: cmake --build BUILD_DIR --target bench)
 #
@@ -125,14 +126,18 @@ check_rows "$big"
 t=$(printf '%s\n' "${program_walls[@]}" | median)
 a=$(printf '%s\n' "${awk_walls[@]}" | median)
 f=$(printf '%s\n' "${floor_walls[@]}" | median)
+# Each round's own ratios, so that a slow spell of the machine weighs on both sides.
+ta=$(for ((r = 0; r < rounds; r++)); do echo "${program_walls[r]} ${awk_walls[r]}"; done | awk '{ print $1 / $2 }' | median)
+tf=$(for ((r = 0; r < rounds; r++)); do echo "${program_walls[r]} ${floor_walls[r]}"; done | awk '{ print $1 / $2 }' | median)
 
 small=${sizes[0]}
 echo
-echo "On the $big-line list, alternating, median of $rounds (seconds):"
-awk -v t="$t" -v a="$a" -v f="$f" -v ps="${peak[$small]}" -v pb="${peak[$big]}" -v s="$small" -v b="$big" 'BEGIN {
-  printf "  tabulon %.3f   mawk rows.awk %.3f   floor %.3f\n", t, a, f
-  printf "  tabulon / mawk  = %.2f   (target at most 0.80)  %s\n", t / a, (t / a <= 0.80 ? "met" : "NOT MET")
-  printf "  tabulon / floor = %.2f   (target at most 1.50)  %s\n", t / f, (t / f <= 1.50 ? "met" : "NOT MET")
+echo "On the $big-line list, alternating, $rounds rounds (medians):"
+awk -v t="$t" -v a="$a" -v f="$f" -v ta="$ta" -v tf="$tf" -v ps="${peak[$small]}" -v pb="${peak[$big]}" \
+    -v s="$small" -v b="$big" 'BEGIN {
+  printf "  tabulon %.3f s   mawk rows.awk %.3f s   floor %.3f s\n", t, a, f
+  printf "  tabulon / mawk  = %.3f   (target at most 0.80)  %s\n", ta, (ta <= 0.80 ? "met" : "NOT MET")
+  printf "  tabulon / floor = %.3f   (target at most 1.50)  %s\n", tf, (tf <= 1.50 ? "met" : "NOT MET")
   printf "  peak resident %d KiB on %d lines, %d KiB on %d lines (target at most 8192, within 10%%)  %s\n",
          ps, s, pb, b, (pb <= 8192 && ps <= 8192 && (pb - ps) <= 0.10 * ps && (ps - pb) <= 0.10 * pb ? "met" : "NOT MET")
 }'
