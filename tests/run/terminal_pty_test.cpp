@@ -122,7 +122,7 @@ TEST(TerminalPty, HeldByCtrlSThenGoOnBreakOrEnd) {
   };
   for (const Case& c : cases) {
     PtyOptions options;
-    options.typeahead = "\x13";  // Ctrl+S, taken by the terminal before the program starts
+    options.start_held = true;
     Started run(LakesRun(), options);
     ASSERT_TRUE(run.pty->WaitUntilSleeping()) << c.what;
     EXPECT_EQ(run.pty->Output().find("Processing"), std::string::npos) << c.what << ": held before the screen";

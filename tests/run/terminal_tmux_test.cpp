@@ -8,7 +8,9 @@
 
 #include <cstdio>
 #include <fstream>
+#include <filesystem>
 #include <iterator>
+#include <sstream>
 #include <string>
 
 #include "run/terminal_runs.h"
@@ -31,22 +33,24 @@ std::string Quote(const std::string& text) {
   return quoted + "'";
 }
 
-// One tmux server of its own, with one 80x25 pane that runs the program and stays,
-// dead, after it ends, so its last screen and its exit status can be read.
+// One tmux server of its own (its socket in the run's directory), with one 80x25 pane whose shell runs the program, notes
+// its exit status and then sleeps, so the program's last screen stays to be read.
 class TmuxPane {
  public:
   TmuxPane(const TempDir& directory, const std::string& argument)
-      : socket_("tabulon-test-" + std::to_string(getpid())) {
-    testing::WriteFile(directory / "tmux.conf",
-                       "set -g remain-on-exit on\nset -g remain-on-exit-format ''\nset -g status off\n");
+      : socket_((directory / "tmux.socket").string()), status_file_(directory / "status") {
+    testing::WriteFile(directory / "tmux.conf", "set -g status off\n");
+    // A shell in the pane runs the program and notes its status: tmux does not always
+    // collect the status of a pane's own process in time.
+    const std::string command = std::string(TABULON_PROGRAM) + " " + argument + "; echo $? >status.new; mv status.new status";
     Tmux("-f " + Quote((directory / "tmux.conf").string()) + " new-session -d -x 80 -y 25 -s run -c " +
-         Quote(directory.path().string()) + " " + Quote("exec " + std::string(TABULON_PROGRAM) + " " + argument));
+         Quote(directory.path().string()) + " " + Quote(command + "; exec sleep 600"));
   }
   ~TmuxPane() { Tmux("kill-server"); }
 
   std::string Tmux(const std::string& arguments) const {
     std::string output;
-    FILE* pipe = popen(("tmux -u -L " + socket_ + " " + arguments + " 2>&1").c_str(), "r");
+    FILE* pipe = popen(("tmux -u -S " + Quote(socket_) + " " + arguments + " 2>&1").c_str(), "r");
     if (pipe == nullptr) return output;
     char buffer[4096];
     for (std::size_t got; (got = fread(buffer, 1, sizeof buffer, pipe)) > 0;) output.append(buffer, got);
@@ -69,12 +73,38 @@ class TmuxPane {
     return false;
   }
 
+  // The exit status once the program has ended, else empty.
+  std::string Status() const {
+    if (!std::filesystem::exists(status_file_)) return "";
+    std::string status = testing::ReadFile(status_file_);
+    while (!status.empty() && status.back() == '\n') status.pop_back();
+    return status;
+  }
+
+  // The program: the child of the pane's shell.
+  std::string ProgramPid() const {
+    const std::string shell = Show("#{pane_pid}");
+    for (const auto& entry : std::filesystem::directory_iterator("/proc")) {
+      const std::string name = entry.path().filename().string();
+      if (name.find_first_not_of("0123456789") != std::string::npos) continue;
+      std::ifstream stat(entry.path() / "stat");
+      const std::string text((std::istreambuf_iterator<char>(stat)), std::istreambuf_iterator<char>());
+      const auto paren = text.rfind(')');
+      if (paren == std::string::npos) continue;
+      std::istringstream fields(text.substr(paren + 2));
+      std::string state, parent;
+      fields >> state >> parent;
+      if (parent == shell && text.find("(tabulon)") != std::string::npos) return name;
+    }
+    return "";
+  }
+
   bool WaitingForKey() const {
     const int tty = open(Show("#{pane_tty}").c_str(), O_RDONLY | O_NOCTTY);
     termios modes{};
     const bool editing_off = tty >= 0 && tcgetattr(tty, &modes) == 0 && (modes.c_lflag & ICANON) == 0;
     if (tty >= 0) close(tty);
-    std::ifstream stat("/proc/" + Show("#{pane_pid}") + "/stat");
+    std::ifstream stat("/proc/" + ProgramPid() + "/stat");
     const std::string text((std::istreambuf_iterator<char>(stat)), std::istreambuf_iterator<char>());
     const auto paren = text.rfind(')');
     return editing_off && paren != std::string::npos && paren + 2 < text.size() && text[paren + 2] == 'S';
@@ -93,6 +123,7 @@ class TmuxPane {
 
  private:
   std::string socket_;
+  std::filesystem::path status_file_;
 };
 
 void ExpectSameCells(const testing::VtScreen& pane, const MemoryScreen& expected, const std::string& what) {
@@ -135,9 +166,9 @@ TEST(TerminalTmux, CellsAndColoursMatchTheScreenOfTheRun) {
       })) << c.what << "\n" << pane.Tmux("capture-pane -p -t run");
       pane.Tmux("send-keys -t run k");
     }
-    ASSERT_TRUE(pane.Until([&] { return pane.Show("#{pane_dead}") == "1"; })) << c.what << ": the program did not end";
+    ASSERT_TRUE(pane.Until([&] { return !pane.Status().empty(); })) << c.what << ": the program did not end";
     const auto expected = testing::RunInProcess(c.files);
-    EXPECT_EQ(pane.Show("#{pane_dead_status}"), std::to_string(expected->status)) << c.what;
+    EXPECT_EQ(pane.Status(), std::to_string(expected->status)) << c.what;
     ExpectSameCells(pane.Capture(), expected->screen, c.what);
     EXPECT_EQ(pane.Show("#{cursor_y},#{cursor_x}"),
               std::to_string(expected->screen.row() - 1) + "," + std::to_string(expected->screen.column() - 1))

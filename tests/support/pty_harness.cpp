@@ -8,6 +8,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <fstream>
 #include <iterator>
@@ -63,7 +64,18 @@ PtyRun::PtyRun(PtyOptions options) {
   if (pipe(wake_) != 0) throw std::runtime_error("pipe failed");
   fcntl(master_, F_SETFD, FD_CLOEXEC);
   initial_modes_ = Modes();
-  if (!options.typeahead.empty()) Press(options.typeahead);
+  if (!options.typeahead.empty()) {
+    // Taken by the terminal once it has echoed them, so the program finds them waiting.
+    Press(options.typeahead);
+    char buffer[256];
+    pollfd ready{master_, POLLIN, 0};
+    while (output_.find(options.typeahead) == std::string::npos && poll(&ready, 1, static_cast<int>(kPatience.count())) > 0) {
+      const ssize_t got = read(master_, buffer, sizeof buffer);
+      if (got <= 0) break;
+      output_.append(buffer, static_cast<std::size_t>(got));
+    }
+  }
+  if (options.start_held) HoldOutput();
   pid_ = fork();
   if (pid_ < 0) throw std::runtime_error("fork failed");
   if (pid_ == 0) StartChild(options, slave_);
@@ -161,6 +173,7 @@ int PtyRun::Wait(std::chrono::milliseconds limit) {
     const pid_t done = waitpid(pid_, &status, WNOHANG);
     if (done == pid_) {
       status_ = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+      DrainOutput();
       return status_;
     }
     if (Clock::now() >= deadline) {
@@ -171,6 +184,44 @@ int PtyRun::Wait(std::chrono::milliseconds limit) {
     }
     Nap();
   }
+}
+
+void PtyRun::HoldOutput() {
+  // The terminal takes keys a moment after they are typed. Until it has taken Ctrl+S a
+  // probe written to it goes through (and is read back and dropped); once it has, the
+  // probe cannot be written.
+  Press("\x13");
+  const int flags = fcntl(slave_, F_GETFL);
+  fcntl(slave_, F_SETFL, flags | O_NONBLOCK);
+  std::size_t unread_probes = 0;
+  const auto deadline = Clock::now() + kPatience;
+  while (Clock::now() < deadline) {
+    if (write(slave_, "p", 1) != 1) break;  // held
+    ++unread_probes;
+    Nap();
+  }
+  fcntl(slave_, F_SETFL, flags);
+  char buffer[256];
+  while (unread_probes > 0) {
+    pollfd ready{master_, POLLIN, 0};
+    if (poll(&ready, 1, static_cast<int>(kPatience.count())) <= 0) break;
+    const ssize_t got = read(master_, buffer, std::min(sizeof buffer, unread_probes));
+    if (got <= 0) break;
+    unread_probes -= static_cast<std::size_t>(got);
+  }
+}
+
+void PtyRun::DrainOutput() {
+  // The terminal hands written bytes to its reader a little later, in order: a mark
+  // written after the program has ended arrives after everything it wrote.
+  static constexpr std::string_view kMark = "\x01tabulon-harness-end\x02";
+  const int flags = fcntl(slave_, F_GETFL);
+  fcntl(slave_, F_SETFL, flags | O_NONBLOCK);  // a terminal still held by Ctrl+S: skip
+  const bool marked = write(slave_, kMark.data(), kMark.size()) == static_cast<ssize_t>(kMark.size());
+  fcntl(slave_, F_SETFL, flags);
+  if (!marked || !WaitForOutput(kMark)) return;
+  std::lock_guard lock(mutex_);
+  output_.erase(output_.rfind(kMark), kMark.size());
 }
 
 termios PtyRun::Modes() const {

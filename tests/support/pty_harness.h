@@ -23,7 +23,10 @@ inline constexpr std::chrono::milliseconds kPatience{10000};
 struct PtyOptions {
   std::filesystem::path directory;     // the program's current directory
   std::vector<std::string> arguments;  // after the program's name
-  std::string typeahead;               // keys typed before the program starts
+  std::string typeahead;               // printable keys typed before the program starts
+  // Ctrl+S pressed, and taken by the terminal, before the program starts: its first
+  // write to the terminal is held until a key (or a signal that ends it) lets it go.
+  bool start_held = false;
   // When set, standard output goes to this file (created anew) instead of the terminal.
   std::filesystem::path stdout_file;
   // Standard output a pipe whose reader has already gone (stdout_file is then unused).
@@ -58,7 +61,8 @@ class PtyRun {
   void Signal(int signal);
 
   // The exit status: the exit code, or 128 plus the signal that killed the program;
-  // -1 when it still runs after `limit` (it is killed then).
+  // -1 when it still runs after `limit` (it is killed then). Once it returns, Output()
+  // holds everything the program wrote.
   int Wait(std::chrono::milliseconds limit = kPatience);
   // The terminal's settings as they are now, and as they were before the program began.
   termios Modes() const;
@@ -71,6 +75,8 @@ class PtyRun {
 
  private:
   void ReadOutput();
+  void DrainOutput();
+  void HoldOutput();
   char State() const;  // the process state letter of /proc/<pid>/stat, 0 when gone
 
   int master_ = -1;
