@@ -1,6 +1,7 @@
 #include "run/run_sequence.h"
 
 #include <csignal>
+#include <new>
 
 #include "common/failure.h"
 #include "failure/fatal_report.h"
@@ -84,6 +85,10 @@ int RunConversion(Platform& platform, std::string_view argument_text) {
   } catch (const Failure& failure) {
     ReportFatalError(platform, failure.number());
     return failure.number();
+  } catch (const std::bad_alloc&) {
+    // No memory left for a line or a file's buffer.
+    ReportFatalError(platform, 7);
+    return 7;
   } catch (const BreakRequest& request) {
     EndAfterBreak(platform, request.signal());
     return 128 + request.signal();
