@@ -1,7 +1,10 @@
 #include "render/page_layout.h"
 
 #include <array>
+#include <cstdint>
+#include <cstring>
 
+#include "common/failure.h"
 #include "files/output_writer.h"
 #include "files/session.h"
 #include "render/field_scanner.h"
@@ -25,24 +28,73 @@ constexpr std::string_view kTableClose = "</table>";
 constexpr std::string_view kUpdatedOpen = "<P align=\"right\">last updated ";
 constexpr std::string_view kUpdatedClose = " </P>";
 
-// Appends `value` with "&", "<", ">" and the double quote as character references;
-// every other byte goes in unchanged.
-void AppendEscaped(Text& out, std::string_view value) {
-  std::size_t run = 0;
-  for (std::size_t i = 0; i < value.size(); ++i) {
-    std::string_view reference;
-    switch (value[i]) {
-      case '&': reference = "&amp;"; break;
-      case '<': reference = "&lt;"; break;
-      case '>': reference = "&gt;"; break;
-      case '"': reference = "&quot;"; break;
-      default: continue;
-    }
-    AppendText(out, value.substr(run, i - run));
-    AppendText(out, reference);
-    run = i + 1;
+// Appends `piece` like AppendText (raising 5 past 32,767 bytes), inline: a row is
+// built from a dozen pieces, once for every entry line.
+inline void Put(Text& out, std::string_view piece) {
+  if (piece.size() > kMaxTextLength - out.size()) Raise(5);
+  out.append(piece);
+}
+
+// The four bytes that go into the page as character references.
+constexpr std::array<bool, 256> MakeReferenceTable() {
+  std::array<bool, 256> table{};
+  for (const unsigned char byte : {'&', '<', '>', '"'}) table[byte] = true;
+  return table;
+}
+constexpr std::array<bool, 256> kNeedsReference = MakeReferenceTable();
+
+std::string_view ReferenceFor(char byte) {
+  switch (byte) {
+    case '&': return "&amp;";
+    case '<': return "&lt;";
+    case '>': return "&gt;";
+    default: return "&quot;";
   }
-  AppendText(out, value.substr(run));
+}
+
+// True when one of the eight bytes of `word` is "&", "<", ">" or the double quote.
+// "<" and ">" differ only in bit 1, "&" and the quote only in bit 2, so two tests
+// for a zero byte cover all four.
+inline bool HoldsReference(std::uint64_t word) {
+  constexpr std::uint64_t kOnes = 0x0101010101010101ull;
+  constexpr std::uint64_t kHighs = 0x8080808080808080ull;
+  const auto zero_byte = [](std::uint64_t x) { return (x - kOnes) & ~x & kHighs; };
+  return (zero_byte((word | kOnes * 0x02) ^ (kOnes * '>')) |
+          zero_byte((word | kOnes * 0x04) ^ (kOnes * '&'))) != 0;
+}
+
+// True when `value` holds none of the four bytes, tested eight bytes at a time (the
+// last word may overlap the one before it).
+bool HoldsNoReference(std::string_view value) {
+  const char* const data = value.data();
+  const std::size_t size = value.size();
+  if (size < 8) {
+    for (const char byte : value)
+      if (kNeedsReference[static_cast<unsigned char>(byte)]) return false;
+    return true;
+  }
+  std::uint64_t word;
+  for (std::size_t at = 0; at + 8 < size; at += 8) {
+    std::memcpy(&word, data + at, sizeof word);
+    if (HoldsReference(word)) return false;
+  }
+  std::memcpy(&word, data + size - 8, sizeof word);
+  return !HoldsReference(word);
+}
+
+// Appends `value` with "&", "<", ">" and the double quote as character references;
+// every other byte goes in unchanged. Most values hold none of them and go in whole.
+void AppendEscaped(Text& out, std::string_view value) {
+  if (HoldsNoReference(value)) return Put(out, value);
+  const char* run = value.data();
+  const char* const end = run + value.size();
+  for (const char* byte = run; byte != end; ++byte) {
+    if (!kNeedsReference[static_cast<unsigned char>(*byte)]) continue;
+    Put(out, std::string_view(run, static_cast<std::size_t>(byte - run)));
+    Put(out, ReferenceFor(*byte));
+    run = byte + 1;
+  }
+  Put(out, std::string_view(run, static_cast<std::size_t>(end - run)));
 }
 
 // Two or four decimal digits, with leading zeros.
@@ -63,15 +115,15 @@ void AppendFixedLine(Session& session, std::string_view line) {
 
 // Cells 2 to 5 and the row's end, the same for zone, host and node rows.
 void AppendEntryCells(Text& out, const RunState& state) {
-  AppendText(out, kCellBreak);
+  Put(out, kCellBreak);
   AppendEscaped(out, state.NodeName);
-  AppendText(out, kCellBreak);
+  Put(out, kCellBreak);
   AppendEscaped(out, state.SysopName);
-  AppendText(out, kCellBreak);
+  Put(out, kCellBreak);
   AppendEscaped(out, state.Location);
-  AppendText(out, kCellBreak);
+  Put(out, kCellBreak);
   AppendEscaped(out, state.Phone);
-  AppendText(out, kRowEnd);
+  Put(out, kRowEnd);
 }
 
 }  // namespace
@@ -86,7 +138,7 @@ void WriteZoneRow(Session& session) {
   ScanEntry(state, EntryKind::kZone);
   Text& out = state.OutLine;
   out.clear();
-  AppendText(out, "<tr><td>Zone ");
+  Put(out, "<tr><td>Zone ");
   AppendEscaped(out, state.CurrentZone);
   AppendEntryCells(out, state);
   AppendOutputLine(session);
@@ -97,7 +149,7 @@ void WriteHostRow(Session& session) {
   ScanEntry(state, EntryKind::kHost);
   Text& out = state.OutLine;
   out.clear();
-  AppendText(out, "<tr><td>Host ");
+  Put(out, "<tr><td>Host ");
   AppendEscaped(out, state.CurrentNet);
   AppendEntryCells(out, state);
   AppendOutputLine(session);
@@ -108,11 +160,11 @@ void WriteNodeRow(Session& session) {
   ScanEntry(state, EntryKind::kNode);
   Text& out = state.OutLine;
   out.clear();
-  AppendText(out, "<tr><td>");
+  Put(out, "<tr><td>");
   AppendEscaped(out, state.CurrentZone);
-  AppendText(out, ":");
+  Put(out, ":");
   AppendEscaped(out, state.CurrentNet);
-  AppendText(out, "/");
+  Put(out, "/");
   AppendEscaped(out, state.CurrentNode);
   AppendEntryCells(out, state);
   AppendOutputLine(session);
@@ -122,9 +174,9 @@ void WriteCommentRow(Session& session) {
   RunState& state = session.state;
   Text& out = state.OutLine;
   out.clear();
-  AppendText(out, kCommentOpen);
+  Put(out, kCommentOpen);
   AppendEscaped(out, Mid(state.CurrentLine, 4, 32767));
-  AppendText(out, kCommentClose);
+  Put(out, kCommentClose);
   AppendOutputLine(session);
 }
 
