@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <array>
+#include <cstdint>
+#include <cstring>
 
 #include "common/failure.h"
 
@@ -25,6 +27,30 @@ constexpr std::array<bool, 256> MakeSpecialTable() {
 constexpr std::array<bool, 256> kSpecial = MakeSpecialTable();
 
 constexpr std::size_t kBlockSize = 64 * 1024;
+
+// True when one of the eight bytes of `word` is CR, LF, NUL or 0x1A. LF and 0x1A
+// differ only in bit 4, so three tests for a zero byte cover all four.
+inline bool HoldsSpecial(std::uint64_t word) {
+  constexpr std::uint64_t kOnes = 0x0101010101010101ull;
+  constexpr std::uint64_t kHighs = 0x8080808080808080ull;
+  const auto zero_byte = [](std::uint64_t x) { return (x - kOnes) & ~x & kHighs; };
+  return (zero_byte(word) | zero_byte(word ^ (kOnes * kCr)) |
+          zero_byte((word | kOnes * 0x10) ^ (kOnes * kEndOfData))) != 0;
+}
+
+// The end of the run of ordinary bytes that starts at `from`: eight bytes at a time
+// while none of them is special, then byte by byte.
+std::size_t OrdinaryRunEnd(const char* block, std::size_t from, std::size_t end) {
+  std::size_t scan = from;
+  while (end - scan >= 8) {
+    std::uint64_t word;
+    std::memcpy(&word, block + scan, sizeof word);
+    if (HoldsSpecial(word)) break;
+    scan += 8;
+  }
+  while (scan < end && !kSpecial[static_cast<unsigned char>(block[scan])]) ++scan;
+  return scan;
+}
 
 }  // namespace
 
@@ -87,8 +113,7 @@ void TextFileReader::ReadTextLine(int handle, Text& line) {
     }
     // Store the run of ordinary bytes in one piece.
     const char* const block = source.block.get();
-    std::size_t scan = source.next;
-    while (scan < source.end && !kSpecial[static_cast<unsigned char>(block[scan])]) ++scan;
+    const std::size_t scan = OrdinaryRunEnd(block, source.next, source.end);
     if (scan > source.next) {
       if (line.size() + (scan - source.next) > kMaxLineLength) Raise(5);
       line.append(block + source.next, scan - source.next);
