@@ -29,14 +29,28 @@ std::int64_t AppendPoint(FileSystem& files, int handle) {
   return start + (marker - tail.begin());
 }
 
+// The page must still be the file this run made: one deleted, replaced or taken away
+// with its directory behind the run's back has lost the lines written to it.
+void CheckPageInPlace(Session& session) {
+  const OutputFile& page = session.output;
+  const Text name = EffectiveOutputName(session.state.OutputPath);
+  if (page.made_as.empty() || page.made_as != name) return;
+  FileSystem& files = session.platform.files;
+  if (files.Identify(name) == page.id) return;
+  files.Close(files.Open(name, OpenMode::kRead));  // 76 without its directory, 53 without the file
+  Raise(53);                                       // another file has taken the page's name
+}
+
 // Opens the page unless it is open already, positioned at its append point.
 OutputFile& OpenPage(Session& session) {
   OutputFile& page = session.output;
   if (page.handle != 0) return page;
+  CheckPageInPlace(session);
   FileSystem& files = session.platform.files;
   const int handle = files.Open(EffectiveOutputName(session.state.OutputPath), OpenMode::kAppend);
   page.handle = handle;
   page.id = files.Identity(handle);
+  page.made_as = EffectiveOutputName(session.state.OutputPath);
   page.position = AppendPoint(files, handle);
   files.Seek(handle, page.position);
   return page;
@@ -44,7 +58,7 @@ OutputFile& OpenPage(Session& session) {
 
 void ClosePage(Session& session) {
   session.platform.files.Close(session.output.handle);
-  session.output = OutputFile{};
+  session.output.handle = 0;
 }
 
 // One write of the whole line; a disk-full write has closed the handle already.
@@ -79,6 +93,7 @@ void ResetOutput(Session& session) {
   const Text name = EffectiveOutputName(session.state.OutputPath);
   // The name stands for one file; never delete what merely matches a pattern.
   if (HasWildcard(name)) Raise(64);
+  session.output.made_as.clear();  // a page made before is gone with what is deleted here
   if (files.FindFirstMatch(name, std::nullopt).empty()) return;
   RefuseInputAsPage(session, name);
   files.Delete(name);
@@ -111,6 +126,9 @@ void CopyTemplate(Session& session, std::string_view name) {
 
 void CopyHeader(Session& session) { CopyTemplate(session, "header.txt"); }
 
-void CopyFooter(Session& session) { CopyTemplate(session, "footer.txt"); }
+void CopyFooter(Session& session) {
+  CopyTemplate(session, "footer.txt");
+  CheckPageInPlace(session);
+}
 
 }  // namespace tabulon

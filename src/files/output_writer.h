@@ -12,11 +12,13 @@ namespace tabulon {
 
 struct Session;
 
-// The writer's hold on the page between lines (handle 0: not open).
+// The writer's hold on the page between lines (handle 0: not open). Once the page
+// is made, `made_as` holds its effective name and `id` names it, open or not.
 struct OutputFile {
   int handle = 0;
   std::int64_t position = 0;
   FileId id;
+  Text made_as;
 };
 
 // OutputPath trimmed of blanks: the name the page is created under and searched by.

@@ -1,11 +1,13 @@
 // The page's directory changed under a running conversion. Made read-only, it does
-// not stop the page, which needs no new entry there.
+// not stop the page, which needs no new entry there. Removed, or the page deleted
+// from it, the run ends in a fatal error instead of reporting a page that is gone.
 
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
+#include <functional>
 #include <string>
 
 #include <gtest/gtest.h>
@@ -59,6 +61,33 @@ TEST(OutputDirectory, MadeReadOnlyMidRunThePageIsStillCompleted) {
   if (run.status == kCannotTest) GTEST_SKIP() << "cannot run as nobody with a read-only directory: " << run.page;
   EXPECT_EQ(run.status, 0) << run.page;
   EXPECT_TRUE(run.page == CompletePage(nodelist)) << "the page is not the complete page";
+}
+
+TEST(OutputDirectory, RemovedMidRunTheRunEndsInAFatalError) {
+  struct Case {
+    const char* what;
+    std::function<void(const fs::path& out)> change;
+    int status;
+  };
+  const Case cases[] = {
+      {"the page's directory removed", [](const fs::path& out) { fs::remove_all(out); }, 76},
+      {"the page deleted", [](const fs::path& out) { fs::remove(out / "nodes.html"); }, 53},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    TempDir dir;
+    fs::create_directory(dir / "out");
+    WriteRunFiles(dir.path(), "out/nodes.html", GeneratedNodelist(50));
+    PosixFileSystem posix;
+    ActingFileSystem files(posix);
+    files.AfterWrite(kChangeAfterWrite, [&] { c.change(dir / "out"); });
+    InProcessRun run;
+    RunIn(dir.path(), files, run);
+    EXPECT_EQ(run.status, c.status);
+    EXPECT_EQ(run.keyboard.waits.size(), 1u) << "no fatal-error report";
+    EXPECT_FALSE(fs::exists(dir / "out" / "nodes.html") && ReadFile(dir / "out" / "nodes.html").empty())
+        << "an empty page was made in place of the one removed";
+  }
 }
 
 }  // namespace
