@@ -1,5 +1,7 @@
 #include "run/line_dispatcher.h"
 
+#include <bit>
+
 #include "common/text.h"
 #include "files/session.h"
 #include "render/page_layout.h"
@@ -19,7 +21,36 @@ void TrimBlanks(Text& line) {
   line.erase(0, line.find_first_not_of(' '));
 }
 
-bool Holds(std::string_view window, std::string_view keyword) { return InStr(1, window, keyword) != 0; }
+// InStr(1, window, keyword) != 0 for the short window and keywords here, without
+// the general search's set-up on every one of the seven tests of every line.
+bool Holds(std::string_view window, std::string_view keyword) {
+  if (keyword.size() > window.size()) return false;
+  const std::size_t last = window.size() - keyword.size();
+  for (std::size_t at = 0; at <= last; ++at) {
+    if (window[at] == keyword[0] && window.substr(at, keyword.size()) == keyword) return true;
+  }
+  return false;
+}
+
+// Bit i set when byte i of the (nine-byte) window is a comma.
+unsigned CommaBits(std::string_view window) {
+  unsigned bits = 0;
+  for (std::size_t at = 0; at < window.size(); ++at) {
+    if (window[at] == ',') bits |= 1u << at;
+  }
+  return bits;
+}
+
+// The same as Holds for a keyword that ends in a comma: it can only stand where one
+// of the window's commas ends it, and most windows hold one or two.
+bool HoldsKeyword(std::string_view window, unsigned commas, std::string_view keyword) {
+  const std::size_t last = keyword.size() - 1;
+  for (unsigned starts = commas >> last; starts != 0; starts &= starts - 1) {
+    const auto at = static_cast<std::size_t>(std::countr_zero(starts));
+    if (window.substr(at, last) == keyword.substr(0, last)) return true;
+  }
+  return false;
+}
 
 }  // namespace
 
@@ -39,19 +70,22 @@ void DispatchLine(Session& session) {
   for (char& byte : state.KeywordWindow) byte = static_cast<char>(UCaseByte(static_cast<unsigned char>(byte)));
   const std::string_view window = state.KeywordWindow;
 
-  if (Holds(window, ";A ")) WriteCommentRow(session);
-  if (Holds(window, ";")) return;
-  if (Holds(window, "DOWN,")) return;
-  if (Holds(window, "ZONE,")) {
+  if (window.find(';') != std::string_view::npos) {
+    if (Holds(window, ";A ")) WriteCommentRow(session);
+    return;
+  }
+  const unsigned commas = CommaBits(window);
+  if (HoldsKeyword(window, commas, "DOWN,")) return;
+  if (HoldsKeyword(window, commas, "ZONE,")) {
     WriteZoneRow(session);
     ShowZone(state, console);
   }
-  if (Holds(window, "REGION,")) return;
-  if (Holds(window, "HOST,")) {
+  if (HoldsKeyword(window, commas, "REGION,")) return;
+  if (HoldsKeyword(window, commas, "HOST,")) {
     WriteHostRow(session);
     ShowHost(state, console);
   }
-  if (Holds(Left(window, 3), ",")) {
+  if ((commas & 0b111) != 0) {
     WriteNodeRow(session);
     ShowNode(state, console);
   }
