@@ -14,11 +14,26 @@ constexpr std::string_view kValueBlanks = "                        ";  // 24 bla
 
 Text ZoneValue(const RunState& state) { return state.CurrentZone + ":"; }
 
-Text HostValue(const RunState& state) {
-  return state.CurrentZone + ":" + state.CurrentNet + "\\";
+// The host and node values are built once for every host and node line, into one
+// buffer that keeps its room from line to line.
+std::string_view HostValue(const RunState& state, Text& value) {
+  value.assign(state.CurrentZone);
+  value += ':';
+  value += state.CurrentNet;
+  value += '\\';
+  return value;
 }
 
-Text NodeValue(const RunState& state) { return HostValue(state) + state.CurrentNode; }
+std::string_view NodeValue(const RunState& state, Text& value) {
+  HostValue(state, value);
+  value += state.CurrentNode;
+  return value;
+}
+
+Text& ValueBuffer() {
+  static Text value;
+  return value;
+}
 
 // The host and node rows: label, the value cells blanked, then the value.
 void ShowBlankedValue(Console& console, int row, std::string_view label, std::string_view value) {
@@ -60,11 +75,11 @@ void ShowZone(const RunState& state, Console& console) {
 }
 
 void ShowHost(const RunState& state, Console& console) {
-  ShowBlankedValue(console, 5, "Found Host : ", HostValue(state));
+  ShowBlankedValue(console, 5, "Found Host : ", HostValue(state, ValueBuffer()));
 }
 
 void ShowNode(const RunState& state, Console& console) {
-  ShowBlankedValue(console, 7, "Found Node : ", NodeValue(state));
+  ShowBlankedValue(console, 7, "Found Node : ", NodeValue(state, ValueBuffer()));
 }
 
 void PrepareCompletion(Console& console) {
