@@ -1,6 +1,8 @@
 #include "render/field_scanner.h"
 
 #include <algorithm>
+#include <cstdint>
+#include <cstring>
 
 #include "common/failure.h"
 
@@ -58,14 +60,37 @@ void ScanEntry(RunState& state, EntryKind kind) {
 }
 
 void CleanNameInPlace(Text& text) {
-  const auto last = text.find_last_not_of(' ');
-  if (last == Text::npos) {
-    text.clear();
-    return;
+  // Names seldom have blanks at their ends: look before trimming.
+  if (text.empty()) return;
+  if (text.front() == ' ' || text.back() == ' ') {
+    const auto last = text.find_last_not_of(' ');
+    if (last == Text::npos) {
+      text.clear();
+      return;
+    }
+    text.erase(last + 1);
+    text.erase(0, text.find_first_not_of(' '));
   }
-  text.erase(last + 1);
-  text.erase(0, text.find_first_not_of(' '));
-  std::replace(text.begin(), text.end(), '_', ' ');
+  // "_" (0x5F) and the blank (0x20) differ in the bits 0x7F, so a word's "_" bytes
+  // turn into blanks by one exclusive-or; eight bytes at a time, then the rest.
+  constexpr std::uint64_t kOnes = 0x0101010101010101ull;
+  constexpr std::uint64_t kLows = 0x7F7F7F7F7F7F7F7Full;
+  char* const data = text.data();
+  const std::size_t size = text.size();
+  std::size_t at = 0;
+  for (; at + 8 <= size; at += 8) {
+    std::uint64_t word;
+    std::memcpy(&word, data + at, sizeof word);
+    const std::uint64_t differs = word ^ (kOnes * '_');
+    // 0x80 in each byte of `differs` that is not zero, exactly.
+    const std::uint64_t nonzero = (((differs & kLows) + kLows) | differs) & ~kLows;
+    const std::uint64_t underscores = (~nonzero & ~kLows) >> 7;  // 0x01 where "_" stood
+    word ^= underscores * ('_' ^ ' ');
+    std::memcpy(data + at, &word, sizeof word);
+  }
+  for (; at < size; ++at) {
+    if (data[at] == '_') data[at] = ' ';
+  }
 }
 
 Text CleanName(std::string_view text) {
