@@ -7,6 +7,8 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstring>
+#include <memory>
 #include <string>
 
 #include "platform/code_page_437.h"
@@ -82,8 +84,8 @@ class StreamConsole : public Console {
   }
 
   void Flush() override {
-    if (!broken_ && !buffer_.empty()) broken_ = !WriteAll(fd_, buffer_);
-    buffer_.clear();
+    if (!broken_ && used_ != 0) broken_ = !WriteAll(fd_, std::string_view(block_.get(), used_));
+    used_ = 0;
   }
 
  private:
@@ -94,16 +96,26 @@ class StreamConsole : public Console {
     column_ = 1;
   }
 
+  // Collects the text in a block of its own, handed out whole when the next text
+  // would not fit; a text longer than the block goes out on its own after it.
   void Put(std::string_view bytes) {
     if (broken_) return;
-    buffer_.append(bytes);
-    if (buffer_.size() >= kBlock) Flush();
+    if (bytes.size() > kBlock - used_) {
+      Flush();
+      if (bytes.size() > kBlock) {
+        broken_ = broken_ || !WriteAll(fd_, bytes);
+        return;
+      }
+    }
+    std::memcpy(block_.get() + used_, bytes.data(), bytes.size());
+    used_ += bytes.size();
   }
 
   int fd_;
   int column_ = 1;
   bool broken_ = false;
-  std::string buffer_;
+  std::unique_ptr<char[]> block_ = std::make_unique<char[]>(kBlock);
+  std::size_t used_ = 0;
 };
 
 class TerminalConsole : public MemoryScreen {
