@@ -6,6 +6,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "files/session.h"
 #include "platform/fakes.h"
@@ -22,6 +23,10 @@ class PageSinkFileSystem : public FileSystem {
  public:
   MemoryFileSystem& inner() { return inner_; }
   std::int64_t page_bytes() const { return page_bytes_; }
+  // The page's writes so far, one for each line.
+  std::int64_t page_writes() const { return page_writes_; }
+  // When set, receives the first bytes of every page write (for tests, not timings).
+  std::vector<std::string>* page_heads = nullptr;
 
   int Open(std::string_view path, OpenMode mode) override {
     const int handle = inner_.Open(path, mode);
@@ -43,6 +48,8 @@ class PageSinkFileSystem : public FileSystem {
     if (handle != page_handle_) return inner_.Write(handle, bytes);
     page_position_ += static_cast<std::int64_t>(bytes.size());
     page_bytes_ += static_cast<std::int64_t>(bytes.size());
+    page_writes_ += 1;
+    if (page_heads != nullptr) page_heads->emplace_back(bytes.substr(0, 13));
   }
   void Seek(int handle, std::int64_t offset) override {
     if (handle == page_handle_) page_position_ = offset;
@@ -67,6 +74,7 @@ class PageSinkFileSystem : public FileSystem {
   int page_handle_ = 0;
   std::int64_t page_position_ = 0;
   std::int64_t page_bytes_ = 0;
+  std::int64_t page_writes_ = 0;
 };
 
 // Everything a Session needs, with OutputPath naming the page.

@@ -10,7 +10,8 @@
 #
 # Environment: ROUNDS (default 7), BENCH_WORK (where the lists, pages and screen text
 # go; default ${TMPDIR:-/tmp}/tabulon-bench), SIZES (default "40000 1000000"; the last
-# one is compared).
+# one is compared), BENCH_CPU (the one CPU every timed run is held to, so that moves
+# between CPUs do not blur the figures; default the last CPU, "none" for no pinning).
 set -euo pipefail
 
 here=$(cd "$(dirname "$0")" && pwd)
@@ -18,6 +19,9 @@ build=$(cd "${1:-$here/../build}" && pwd)
 rounds=${ROUNDS:-7}
 work=${BENCH_WORK:-${TMPDIR:-/tmp}/tabulon-bench}
 read -r -a sizes <<<"${SIZES:-40000 1000000}"
+cpu=${BENCH_CPU:-$(($(nproc) - 1))}
+pin=()
+if [[ $cpu != none ]] && command -v taskset >/dev/null; then pin=(taskset -c "$cpu"); else cpu=none; fi
 
 program=$build/tabulon
 generate=$build/bench/tabulon_generate_nodelist
@@ -51,19 +55,19 @@ prepare() {
 # One run of the program in the list's directory; prints "wall_seconds peak_kib".
 run_program() {
   local dir=$work/$1 result
-  result=$(cd "$dir" && "$measure" screen.txt "$program" bench.cfg </dev/null)
+  result=$(cd "$dir" && "$measure" screen.txt "${pin[@]}" "$program" bench.cfg </dev/null)
   check_status "$result" "tabulon on the $1-line list"
   echo "${result% *}"
 }
 run_awk() {
   local dir=$work/$1 result
-  result=$("$measure" "$dir/awk-rows.txt" mawk -f "$here/rows.awk" "$dir/benchnet.233" </dev/null)
+  result=$("$measure" "$dir/awk-rows.txt" "${pin[@]}" mawk -f "$here/rows.awk" "$dir/benchnet.233" </dev/null)
   check_status "$result" "mawk"
   echo "${result% *}"
 }
 run_floor() {
   local dir=$work/$1 result
-  result=$("$measure" "$dir/floor-stdout.txt" "$floor" "$dir/expected.html" "$dir/floor.html" </dev/null)
+  result=$("$measure" "$dir/floor-stdout.txt" "${pin[@]}" "$floor" "$dir/expected.html" "$dir/floor.html" </dev/null)
   check_status "$result" "the floor"
   echo "${result% *}"
 }
@@ -92,7 +96,7 @@ check_rows() {
 }
 
 mkdir -p "$work"
-echo "Benchmark in $work ($(stat -f -c %T "$work")), $rounds rounds, $(nproc) cores"
+echo "Benchmark in $work ($(stat -f -c %T "$work")), $rounds rounds, $(nproc) CPUs, pinned to CPU: $cpu"
 for lines in "${sizes[@]}"; do prepare "$lines"; done
 
 printf '\n%-9s %10s %12s %9s %12s %9s %10s\n' lines bytes "page bytes" "wall s" "lines/s" "MB/s" "peak KiB"
