@@ -4,19 +4,12 @@
 
 #include <string>
 
-#include "common/failure.h"
+#include "support/failure_of.h"
 
 namespace tabulon {
 namespace {
 
-int FailureOf(void (*operation)()) {
-  try {
-    operation();
-  } catch (const Failure& failure) {
-    return failure.number();
-  }
-  return 0;
-}
+using testing::FailureOf;
 
 TEST(TextOperations, MidLeftRightFollowOneBasedPositions) {
   EXPECT_EQ(Mid("Host,123,", 6, 3), "123");

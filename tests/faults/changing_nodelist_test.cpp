@@ -26,16 +26,6 @@ constexpr int kNodes = 8000;
 // The page's 20th write: the header's three lines, the table's two, fifteen rows.
 constexpr int kChangeAfterWrite = 20;
 
-std::string PageOf(std::string_view nodelist) {
-  TempDir dir;
-  WriteRunFiles(dir.path(), "nodes.html", nodelist);
-  PosixFileSystem files;
-  InProcessRun run;
-  RunIn(dir.path(), files, run);
-  EXPECT_EQ(run.status, 0);
-  return ReadFile(dir / "nodes.html");
-}
-
 struct ChangedRun {
   int status = -1;
   std::string page;
@@ -102,7 +92,7 @@ TEST(ChangingNodelist, ThePageHoldsTheRowsOfWhatTheFileHeldWhenItWasRead) {
     SCOPED_TRACE(c.what);
     const ChangedRun run = RunWhileChanging(c.nodelist, c.change);
     EXPECT_EQ(run.status, 0);
-    EXPECT_TRUE(run.page == PageOf(c.read)) << "the page differs from the page of what the file held";
+    EXPECT_TRUE(run.page == UndisturbedPage(c.read)) << "the page differs from the page of what the file held";
   }
 }
 
@@ -112,7 +102,7 @@ TEST(ChangingNodelist, CutBehindTheReaderTheRunEndsWithTheRowsOfTheLinesItHadRea
 
   // The page of the whole list, taken apart: header and table opening, one row per
   // node line, table end and footer.
-  const std::string complete = PageOf(nodelist);
+  const std::string complete = UndisturbedPage(nodelist);
   const std::size_t rows_start = EndOfLine(complete, 5);
   const std::size_t rows_end = EndOfLine(complete, 5 + 3 + kNodes);
   const std::string_view front = std::string_view(complete).substr(0, rows_start);

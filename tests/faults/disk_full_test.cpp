@@ -26,17 +26,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// The page of an undisturbed run on `nodelist`.
-std::string CompletePage(std::string_view nodelist) {
-  TempDir dir;
-  WriteRunFiles(dir.path(), "nodes.html", nodelist);
-  PosixFileSystem files;
-  InProcessRun run;
-  RunIn(dir.path(), files, run);
-  EXPECT_EQ(run.status, 0);
-  return ReadFile(dir / "nodes.html");
-}
-
 TEST(DiskFull, PageOnDevFullEndsWith61AtTheFirstWrite) {
   TempDir dir;
   fs::create_symlink("/dev/full", dir / "full.html");
@@ -91,7 +80,7 @@ ChildRun RunOnTinyFileSystem(const fs::path& dir, const std::string& size) {
 
 TEST(DiskFull, PageOnATinyFileSystemEndsWith61AndHoldsOnlyWholeLines) {
   const std::string nodelist = GeneratedNodelist(150);
-  const std::string complete = CompletePage(nodelist);
+  const std::string complete = UndisturbedPage(nodelist);
   ASSERT_GT(complete.size(), 3 * 4096u);
 
   TempDir dir;

@@ -3,9 +3,12 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <gtest/gtest.h>
+
 #include <stdexcept>
 
 #include "platform/platform.h"
+#include "platform/posix_file_system.h"
 #include "run/run_sequence.h"
 #include "support/temp_dir.h"
 
@@ -28,6 +31,16 @@ void WriteRunFiles(const std::filesystem::path& directory, std::string_view outp
   WriteFile(directory / "header.txt", kFaultHeader);
   WriteFile(directory / "footer.txt", kFaultFooter);
   WriteFile(directory / "nodelist.233", nodelist);
+}
+
+std::string UndisturbedPage(std::string_view nodelist) {
+  TempDir dir;
+  WriteRunFiles(dir.path(), "nodes.html", nodelist);
+  PosixFileSystem files;
+  InProcessRun run;
+  RunIn(dir.path(), files, run);
+  EXPECT_EQ(run.status, 0);
+  return ReadFile(dir / "nodes.html");
 }
 
 void RunIn(const std::filesystem::path& directory, FileSystem& files, InProcessRun& run) {

@@ -34,6 +34,9 @@ struct InProcessRun {
 // directory while it runs.
 void RunIn(const std::filesystem::path& directory, FileSystem& files, InProcessRun& run);
 
+// The page of an undisturbed run on `nodelist`, in a directory of its own.
+std::string UndisturbedPage(std::string_view nodelist);
+
 // What a run in a child process sends back: its status and the page's bytes (or,
 // with a negative status, why there is no run).
 struct ChildRun {

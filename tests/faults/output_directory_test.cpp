@@ -27,16 +27,6 @@ constexpr int kChangeAfterWrite = 10;
 constexpr uid_t kNobody = 65534;
 constexpr int kCannotTest = -1000;
 
-std::string CompletePage(std::string_view nodelist) {
-  TempDir dir;
-  WriteRunFiles(dir.path(), "nodes.html", nodelist);
-  PosixFileSystem files;
-  InProcessRun run;
-  RunIn(dir.path(), files, run);
-  EXPECT_EQ(run.status, 0);
-  return ReadFile(dir / "nodes.html");
-}
-
 TEST(OutputDirectory, MadeReadOnlyMidRunThePageIsStillCompleted) {
   const std::string nodelist = GeneratedNodelist(50);
   TempDir dir;
@@ -60,7 +50,7 @@ TEST(OutputDirectory, MadeReadOnlyMidRunThePageIsStillCompleted) {
   });
   if (run.status == kCannotTest) GTEST_SKIP() << "cannot run as nobody with a read-only directory: " << run.page;
   EXPECT_EQ(run.status, 0) << run.page;
-  EXPECT_TRUE(run.page == CompletePage(nodelist)) << "the page is not the complete page";
+  EXPECT_TRUE(run.page == UndisturbedPage(nodelist)) << "the page is not the complete page";
 }
 
 TEST(OutputDirectory, RemovedMidRunTheRunEndsInAFatalError) {

@@ -64,13 +64,4 @@ Session& FilesWorld::NewSession() {
 std::unique_ptr<FilesWorld> MakePosixWorld() { return std::make_unique<PosixWorld>(); }
 std::unique_ptr<FilesWorld> MakeMemoryWorld() { return std::make_unique<MemoryWorld>(); }
 
-int FailureOf(const std::function<void()>& action) {
-  try {
-    action();
-  } catch (const Failure& failure) {
-    return failure.number();
-  }
-  return 0;
-}
-
 }  // namespace tabulon::testing

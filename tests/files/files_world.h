@@ -12,6 +12,7 @@
 #include "platform/fakes.h"
 #include "platform/file_system.h"
 #include "platform/memory_screen.h"
+#include "support/failure_of.h"
 
 namespace tabulon::testing {
 
@@ -46,7 +47,5 @@ struct WorldKind {
 };
 inline constexpr WorldKind kBothWorlds[] = {{"Posix", MakePosixWorld}, {"Memory", MakeMemoryWorld}};
 
-// The error number `action` raises, 0 when it raises none.
-int FailureOf(const std::function<void()>& action);
 
 }  // namespace tabulon::testing

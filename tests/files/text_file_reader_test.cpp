@@ -12,6 +12,7 @@
 #include "common/failure.h"
 #include "platform/memory_file_system.h"
 #include "platform/posix_file_system.h"
+#include "support/failure_of.h"
 #include "support/temp_dir.h"
 
 namespace tabulon {
@@ -19,14 +20,7 @@ namespace {
 
 using Lines = std::vector<std::string>;
 
-int FailureOf(auto&& action) {
-  try {
-    action();
-  } catch (const Failure& failure) {
-    return failure.number();
-  }
-  return 0;
-}
+using testing::FailureOf;
 
 Lines ReadAll(std::string_view bytes) {
   MemoryFileSystem files;

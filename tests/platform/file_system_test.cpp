@@ -19,6 +19,7 @@
 #include "common/failure.h"
 #include "platform/memory_file_system.h"
 #include "platform/posix_file_system.h"
+#include "support/failure_of.h"
 #include "support/temp_dir.h"
 
 namespace tabulon {
@@ -26,14 +27,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-int FailureOf(const std::function<void()>& action) {
-  try {
-    action();
-  } catch (const Failure& failure) {
-    return failure.number();
-  }
-  return 0;
-}
+using testing::FailureOf;
 
 // A tree of files and the file system that sees it; paths are relative to the
 // current directory of the run.

@@ -7,18 +7,12 @@
 #include <string>
 
 #include "common/failure.h"
+#include "support/failure_of.h"
 
 namespace tabulon {
 namespace {
 
-int FailureOf(auto&& action) {
-  try {
-    action();
-  } catch (const Failure& failure) {
-    return failure.number();
-  }
-  return 0;
-}
+using testing::FailureOf;
 
 TEST(ScanField, HostLineFieldByField) {
   const std::string line = "Host,123,Some_BBS,Some_City,John_Doe,1-555-555-1234,9600,CM,XA";

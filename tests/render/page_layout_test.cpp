@@ -12,6 +12,7 @@
 #include "platform/fakes.h"
 #include "platform/memory_file_system.h"
 #include "platform/memory_screen.h"
+#include "support/failure_of.h"
 
 namespace tabulon {
 namespace {
@@ -25,12 +26,7 @@ class PageLayoutTest : public ::testing::Test {
   std::string Page() const { return files.Contents(kPage).value_or("<no page>"); }
 
   int FailureOf(void (*write)(Session&)) {
-    try {
-      write(session);
-    } catch (const Failure& failure) {
-      return failure.number();
-    }
-    return 0;
+    return testing::FailureOf([&] { write(session); });
   }
 
   MemoryFileSystem files;
