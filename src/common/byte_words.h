@@ -1,0 +1,37 @@
+// Eight bytes of a text taken as one 64-bit word, for scans that pass over ordinary
+// bytes a word at a time: loading and storing a word, and marking its zero bytes.
+#pragma once
+
+#include <bit>
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
+
+namespace tabulon {
+
+// The eight bytes at `bytes` as one word, and back.
+inline std::uint64_t LoadWord(const char* bytes) {
+  std::uint64_t word;
+  std::memcpy(&word, bytes, sizeof word);
+  return word;
+}
+inline void StoreWord(char* bytes, std::uint64_t word) { std::memcpy(bytes, &word, sizeof word); }
+
+// A word with `byte` in each of its eight bytes.
+constexpr std::uint64_t RepeatByte(unsigned char byte) { return 0x0101010101010101ull * byte; }
+
+// 0x80 in every byte of `word` that is zero, and nothing in the others. A byte equal
+// to b is found as a zero byte of word ^ RepeatByte(b).
+constexpr std::uint64_t ZeroBytes(std::uint64_t word) {
+  constexpr std::uint64_t kLows = RepeatByte(0x7F);
+  return ~(((word & kLows) + kLows) | word | kLows);
+}
+
+// The place (0 to 7) of the first byte in text order that `marks` (from ZeroBytes,
+// not 0) marks.
+inline std::size_t FirstMarked(std::uint64_t marks) {
+  static_assert(std::endian::native == std::endian::little, "words are loaded little-endian");
+  return static_cast<std::size_t>(std::countr_zero(marks)) / 8;
+}
+
+}  // namespace tabulon
