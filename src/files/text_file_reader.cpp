@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <array>
 #include <cstdint>
-#include <cstring>
 
+#include "common/byte_words.h"
 #include "common/failure.h"
 
 namespace tabulon {
@@ -28,25 +28,19 @@ constexpr std::array<bool, 256> kSpecial = MakeSpecialTable();
 
 constexpr std::size_t kBlockSize = 64 * 1024;
 
-// True when one of the eight bytes of `word` is CR, LF, NUL or 0x1A. LF and 0x1A
+// 0x80 in each of the eight bytes of `word` that is CR, LF, NUL or 0x1A. LF and 0x1A
 // differ only in bit 4, so three tests for a zero byte cover all four.
-inline bool HoldsSpecial(std::uint64_t word) {
-  constexpr std::uint64_t kOnes = 0x0101010101010101ull;
-  constexpr std::uint64_t kHighs = 0x8080808080808080ull;
-  const auto zero_byte = [](std::uint64_t x) { return (x - kOnes) & ~x & kHighs; };
-  return (zero_byte(word) | zero_byte(word ^ (kOnes * kCr)) |
-          zero_byte((word | kOnes * 0x10) ^ (kOnes * kEndOfData))) != 0;
+constexpr std::uint64_t SpecialBytes(std::uint64_t word) {
+  return ZeroBytes(word) | ZeroBytes(word ^ RepeatByte(kCr)) |
+         ZeroBytes((word | RepeatByte(0x10)) ^ RepeatByte(kEndOfData));
 }
 
 // The end of the run of ordinary bytes that starts at `from`: eight bytes at a time
-// while none of them is special, then byte by byte.
+// to the word that holds a special byte, then the rest of the block byte by byte.
 std::size_t OrdinaryRunEnd(const char* block, std::size_t from, std::size_t end) {
   std::size_t scan = from;
-  while (end - scan >= 8) {
-    std::uint64_t word;
-    std::memcpy(&word, block + scan, sizeof word);
-    if (HoldsSpecial(word)) break;
-    scan += 8;
+  for (; end - scan >= 8; scan += 8) {
+    if (const std::uint64_t marks = SpecialBytes(LoadWord(block + scan))) return scan + FirstMarked(marks);
   }
   while (scan < end && !kSpecial[static_cast<unsigned char>(block[scan])]) ++scan;
   return scan;

@@ -2,8 +2,8 @@
 
 #include <algorithm>
 #include <cstdint>
-#include <cstring>
 
+#include "common/byte_words.h"
 #include "common/failure.h"
 
 namespace tabulon {
@@ -73,20 +73,13 @@ void CleanNameInPlace(Text& text) {
   }
   // "_" (0x5F) and the blank (0x20) differ in the bits 0x7F, so a word's "_" bytes
   // turn into blanks by one exclusive-or; eight bytes at a time, then the rest.
-  constexpr std::uint64_t kOnes = 0x0101010101010101ull;
-  constexpr std::uint64_t kLows = 0x7F7F7F7F7F7F7F7Full;
   char* const data = text.data();
   const std::size_t size = text.size();
   std::size_t at = 0;
   for (; at + 8 <= size; at += 8) {
-    std::uint64_t word;
-    std::memcpy(&word, data + at, sizeof word);
-    const std::uint64_t differs = word ^ (kOnes * '_');
-    // 0x80 in each byte of `differs` that is not zero, exactly.
-    const std::uint64_t nonzero = (((differs & kLows) + kLows) | differs) & ~kLows;
-    const std::uint64_t underscores = (~nonzero & ~kLows) >> 7;  // 0x01 where "_" stood
-    word ^= underscores * ('_' ^ ' ');
-    std::memcpy(data + at, &word, sizeof word);
+    const std::uint64_t word = LoadWord(data + at);
+    const std::uint64_t underscores = ZeroBytes(word ^ RepeatByte('_')) >> 7;  // 0x01 where "_" stood
+    StoreWord(data + at, word ^ (underscores * ('_' ^ ' ')));
   }
   for (; at < size; ++at) {
     if (data[at] == '_') data[at] = ' ';

@@ -2,8 +2,8 @@
 
 #include <array>
 #include <cstdint>
-#include <cstring>
 
+#include "common/byte_words.h"
 #include "common/failure.h"
 #include "files/output_writer.h"
 #include "files/session.h"
@@ -55,12 +55,9 @@ std::string_view ReferenceFor(char byte) {
 // True when one of the eight bytes of `word` is "&", "<", ">" or the double quote.
 // "<" and ">" differ only in bit 1, "&" and the quote only in bit 2, so two tests
 // for a zero byte cover all four.
-inline bool HoldsReference(std::uint64_t word) {
-  constexpr std::uint64_t kOnes = 0x0101010101010101ull;
-  constexpr std::uint64_t kHighs = 0x8080808080808080ull;
-  const auto zero_byte = [](std::uint64_t x) { return (x - kOnes) & ~x & kHighs; };
-  return (zero_byte((word | kOnes * 0x02) ^ (kOnes * '>')) |
-          zero_byte((word | kOnes * 0x04) ^ (kOnes * '&'))) != 0;
+constexpr bool HoldsReference(std::uint64_t word) {
+  return (ZeroBytes((word | RepeatByte(0x02)) ^ RepeatByte('>')) |
+          ZeroBytes((word | RepeatByte(0x04)) ^ RepeatByte('&'))) != 0;
 }
 
 // True when `value` holds none of the four bytes, tested eight bytes at a time (the
@@ -73,13 +70,9 @@ bool HoldsNoReference(std::string_view value) {
       if (kNeedsReference[static_cast<unsigned char>(byte)]) return false;
     return true;
   }
-  std::uint64_t word;
-  for (std::size_t at = 0; at + 8 < size; at += 8) {
-    std::memcpy(&word, data + at, sizeof word);
-    if (HoldsReference(word)) return false;
-  }
-  std::memcpy(&word, data + size - 8, sizeof word);
-  return !HoldsReference(word);
+  for (std::size_t at = 0; at + 8 < size; at += 8)
+    if (HoldsReference(LoadWord(data + at))) return false;
+  return !HoldsReference(LoadWord(data + size - 8));
 }
 
 // Appends `value` with "&", "<", ">" and the double quote as character references;
