@@ -20,8 +20,13 @@ inline void StoreWord(char* bytes, std::uint64_t word) { std::memcpy(bytes, &wor
 // A word with `byte` in each of its eight bytes.
 constexpr std::uint64_t RepeatByte(unsigned char byte) { return 0x0101010101010101ull * byte; }
 
-// 0x80 in every byte of `word` that is zero, and nothing in the others. A byte equal
-// to b is found as a zero byte of word ^ RepeatByte(b).
+// True when one of the eight bytes of `word` is zero. A byte equal to b is found as
+// a zero byte of word ^ RepeatByte(b).
+constexpr bool HasZeroByte(std::uint64_t word) {
+  return ((word - RepeatByte(0x01)) & ~word & RepeatByte(0x80)) != 0;
+}
+
+// 0x80 in every byte of `word` that is zero, and nothing in the others.
 constexpr std::uint64_t ZeroBytes(std::uint64_t word) {
   constexpr std::uint64_t kLows = RepeatByte(0x7F);
   return ~(((word & kLows) + kLows) | word | kLows);

@@ -1,7 +1,7 @@
 #include "render/field_scanner.h"
 
-#include <algorithm>
 #include <cstdint>
+#include <cstring>
 
 #include "common/byte_words.h"
 #include "common/failure.h"
@@ -13,77 +13,109 @@ namespace {
 constexpr std::int32_t kMaxPosition = 32767;
 constexpr std::int32_t kMinPosition = -32768;
 
+// Cuts the field that starts at the 0-based offset `from` out of `line`: the bytes up
+// to the next comma. `from` moves past that comma, to the start of the next field.
+//
+// The window from the start grows one byte at a time until it holds a comma, so it
+// stops at the first comma at or after the start; searching for that comma gives the
+// same field, the same next start and the same failures, without the passes.
+std::string_view CutField(std::string_view line, std::size_t& from) {
+  if (from >= static_cast<std::size_t>(kMaxPosition)) Raise(6);  // the 1-based start is 16-bit too
+  const char* const start = line.data() + from;
+  const void* const comma = from < line.size() ? std::memchr(start, ',', line.size() - from) : nullptr;
+  // No comma: the window would grow past 32,767 bytes without ever holding one.
+  if (comma == nullptr) Raise(6);
+  const auto size = static_cast<std::size_t>(static_cast<const char*>(comma) - start);
+  // The window that first holds the comma ends with it; its length must fit too.
+  if (size >= static_cast<std::size_t>(kMaxPosition)) Raise(6);
+  from += size + 1;
+  return {start, size};
+}
+
+// "_" (0x5F) and the blank (0x20) differ in the bits 0x7F, so a word's "_" bytes turn
+// into blanks by one exclusive-or. Eight bytes at a time; the last word may overlap
+// the one before it, whose blanks stay blanks.
+void TurnUnderscoresIntoBlanks(Text& text) {
+  char* const data = text.data();
+  const std::size_t size = text.size();
+  if (size < 8) {
+    for (std::size_t at = 0; at < size; ++at)
+      if (data[at] == '_') data[at] = ' ';
+    return;
+  }
+  const auto turn = [](char* bytes) {
+    const std::uint64_t word = LoadWord(bytes);
+    const std::uint64_t underscores = ZeroBytes(word ^ RepeatByte('_')) >> 7;  // 0x01 where "_" stood
+    StoreWord(bytes, word ^ (underscores * ('_' ^ ' ')));
+  };
+  for (std::size_t at = 0; at + 8 < size; at += 8) turn(data + at);
+  turn(data + size - 8);
+}
+
+// The text without the blanks at its ends.
+std::string_view TrimBlanks(std::string_view text) {
+  while (!text.empty() && text.front() == ' ') text.remove_prefix(1);
+  while (!text.empty() && text.back() == ' ') text.remove_suffix(1);
+  return text;
+}
+
+// A number field or the telephone number: only a field that is there replaces the
+// value.
+void TakeField(std::string_view field, Text& target) {
+  if (!field.empty()) target.assign(field);
+}
+
+// A name field: a field that is there is assigned cleaned; an empty one leaves the
+// value of an earlier line, which is cleaned again.
+void TakeName(std::string_view field, Text& target) {
+  if (field.empty()) return CleanNameInPlace(target);
+  target.assign(TrimBlanks(field));
+  TurnUnderscoresIntoBlanks(target);
+}
+
 }  // namespace
 
 std::int32_t ScanField(std::string_view line, std::int32_t start, Text& target) {
-  // The window from `start` grows one byte at a time until it holds a comma, so it
-  // stops at the first comma at or after `start`; searching for that comma gives
-  // the same field, the same next start and the same failures, without the passes.
   if (start < kMinPosition || start > kMaxPosition) Raise(6);
   if (start < 1) Raise(5);  // as Mid would
-  const auto from = static_cast<std::size_t>(start - 1);
-  const auto comma = from < line.size() ? line.find(',', from) : std::string_view::npos;
-  // No comma: the window would grow past 32,767 bytes without ever holding one.
-  if (comma == std::string_view::npos) Raise(6);
-  // The window that first holds the comma ends with it; its length must fit too.
-  const auto window = static_cast<std::int64_t>(comma - from) + 1;
-  if (window > kMaxPosition) Raise(6);
-  if (comma > from) target.assign(line.substr(from, comma - from));
-  return start + static_cast<std::int32_t>(window);
+  auto from = static_cast<std::size_t>(start - 1);
+  TakeField(CutField(line, from), target);
+  return static_cast<std::int32_t>(from + 1);
 }
 
+// Each name is cleaned as its field is taken: the cleanings are of separate values, so
+// their order does not change what they give.
 void ScanEntry(RunState& state, EntryKind kind) {
   const std::string_view line = state.CurrentLine;
-  std::int32_t next = 0;
+  std::size_t from = kind == EntryKind::kNode ? 1 : 5;  // past ",", or past "Zone," or "Host,"
+  const std::string_view number = CutField(line, from);
   switch (kind) {
-    case EntryKind::kZone: {
-      next = ScanField(line, 6, state.CurrentZone);
-      // A non-empty zone number is the net of the nodes that follow it directly.
-      if (next > 7) state.CurrentNet = state.CurrentZone;
+    case EntryKind::kZone:
+      // A zone number is also the net of the nodes that follow it directly.
+      TakeField(number, state.CurrentZone);
+      TakeField(number, state.CurrentNet);
       break;
-    }
     case EntryKind::kHost:
-      next = ScanField(line, 6, state.CurrentNet);
+      TakeField(number, state.CurrentNet);
       break;
     case EntryKind::kNode:
-      next = ScanField(line, 2, state.CurrentNode);
+      TakeField(number, state.CurrentNode);
       break;
   }
-  next = ScanField(line, next, state.NodeName);
-  next = ScanField(line, next, state.Location);
-  next = ScanField(line, next, state.SysopName);
-  ScanField(line, next, state.Phone);
-  // A value kept from an earlier line is cleaned again, which trims it once more.
-  CleanNameInPlace(state.NodeName);
-  CleanNameInPlace(state.SysopName);
-  CleanNameInPlace(state.Location);
+  TakeName(CutField(line, from), state.NodeName);
+  TakeName(CutField(line, from), state.Location);
+  TakeName(CutField(line, from), state.SysopName);
+  TakeField(CutField(line, from), state.Phone);
 }
 
 void CleanNameInPlace(Text& text) {
   // Names seldom have blanks at their ends: look before trimming.
   if (text.empty()) return;
   if (text.front() == ' ' || text.back() == ' ') {
-    const auto last = text.find_last_not_of(' ');
-    if (last == Text::npos) {
-      text.clear();
-      return;
-    }
-    text.erase(last + 1);
-    text.erase(0, text.find_first_not_of(' '));
+    const std::string_view trimmed = TrimBlanks(text);
+    text.assign(trimmed);  // assign() allows a part of the text itself
   }
-  // "_" (0x5F) and the blank (0x20) differ in the bits 0x7F, so a word's "_" bytes
-  // turn into blanks by one exclusive-or; eight bytes at a time, then the rest.
-  char* const data = text.data();
-  const std::size_t size = text.size();
-  std::size_t at = 0;
-  for (; at + 8 <= size; at += 8) {
-    const std::uint64_t word = LoadWord(data + at);
-    const std::uint64_t underscores = ZeroBytes(word ^ RepeatByte('_')) >> 7;  // 0x01 where "_" stood
-    StoreWord(data + at, word ^ (underscores * ('_' ^ ' ')));
-  }
-  for (; at < size; ++at) {
-    if (data[at] == '_') data[at] = ' ';
-  }
+  TurnUnderscoresIntoBlanks(text);
 }
 
 Text CleanName(std::string_view text) {

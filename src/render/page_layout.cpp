@@ -2,6 +2,7 @@
 
 #include <array>
 #include <cstdint>
+#include <cstring>
 
 #include "common/byte_words.h"
 #include "common/failure.h"
@@ -15,6 +16,11 @@ namespace {
 constexpr std::string_view kTableOpen = "<Table bordercolor=\"00ffff\" align=\"center\" border=\"1\">";
 constexpr std::string_view kColumnHeads =
     "<tr><th>Node Number</th><th>BBS Name</th><th>SysOp Name</th><th>Location</th><th>Data Number</th></tr>";
+constexpr std::string_view kZoneCell = "<tr><td>Zone ";
+constexpr std::string_view kHostCell = "<tr><td>Host ";
+constexpr std::string_view kNodeCell = "<tr><td>";
+constexpr std::string_view kZoneNetBreak = ":";
+constexpr std::string_view kNetNodeBreak = "/";
 constexpr std::string_view kCellBreak = "</td><td>";
 constexpr std::string_view kRowEnd = "</td></tr>";
 // The comment and credit rows close their tags in this order; published pages and
@@ -27,13 +33,6 @@ constexpr std::string_view kCreditClose = "/bat/index.html\"> Corvale Software <
 constexpr std::string_view kTableClose = "</table>";
 constexpr std::string_view kUpdatedOpen = "<P align=\"right\">last updated ";
 constexpr std::string_view kUpdatedClose = " </P>";
-
-// Appends `piece` like AppendText (raising 5 past 32,767 bytes), inline: a row is
-// built from a dozen pieces, once for every entry line.
-inline void Put(Text& out, std::string_view piece) {
-  if (piece.size() > kMaxTextLength - out.size()) Raise(5);
-  out.append(piece);
-}
 
 // The four bytes that go into the page as character references.
 constexpr std::array<bool, 256> MakeReferenceTable() {
@@ -56,38 +55,93 @@ std::string_view ReferenceFor(char byte) {
 // "<" and ">" differ only in bit 1, "&" and the quote only in bit 2, so two tests
 // for a zero byte cover all four.
 constexpr bool HoldsReference(std::uint64_t word) {
-  return (ZeroBytes((word | RepeatByte(0x02)) ^ RepeatByte('>')) |
-          ZeroBytes((word | RepeatByte(0x04)) ^ RepeatByte('&'))) != 0;
+  return HasZeroByte((word | RepeatByte(0x02)) ^ RepeatByte('>')) |
+         HasZeroByte((word | RepeatByte(0x04)) ^ RepeatByte('&'));
 }
 
-// True when `value` holds none of the four bytes, tested eight bytes at a time (the
-// last word may overlap the one before it).
-bool HoldsNoReference(std::string_view value) {
-  const char* const data = value.data();
-  const std::size_t size = value.size();
+// A value from the nodelist in a row, where "&", "<", ">" and the double quote become
+// character references; every other byte goes in unchanged.
+struct Value {
+  std::string_view text;
+};
+
+// The bytes a piece takes in the row: a value as it is, or with its references.
+std::size_t PlainSize(std::string_view fixed) { return fixed.size(); }
+std::size_t PlainSize(Value value) { return value.text.size(); }
+std::size_t EscapedSize(std::string_view fixed) { return fixed.size(); }
+std::size_t EscapedSize(Value value) {
+  std::size_t size = 0;
+  for (const char byte : value.text)
+    size += kNeedsReference[static_cast<unsigned char>(byte)] ? ReferenceFor(byte).size() : 1;
+  return size;
+}
+
+// Copies a piece to `to` as it is and returns the end of what it wrote; `references`
+// is set when a value holds one of the four bytes. A value goes eight bytes at a
+// time, and its last word may overlap the one before it.
+char* PutPlain(char* to, std::string_view fixed, bool&) {
+  std::memcpy(to, fixed.data(), fixed.size());
+  return to + fixed.size();
+}
+char* PutPlain(char* to, Value value, bool& references) {
+  const char* const from = value.text.data();
+  const std::size_t size = value.text.size();
   if (size < 8) {
-    for (const char byte : value)
-      if (kNeedsReference[static_cast<unsigned char>(byte)]) return false;
-    return true;
+    for (std::size_t at = 0; at < size; ++at) {
+      to[at] = from[at];
+      references |= kNeedsReference[static_cast<unsigned char>(from[at])];
+    }
+    return to + size;
   }
-  for (std::size_t at = 0; at + 8 < size; at += 8)
-    if (HoldsReference(LoadWord(data + at))) return false;
-  return !HoldsReference(LoadWord(data + size - 8));
+  bool found = false;
+  for (std::size_t at = 0; at + 8 < size; at += 8) {
+    const std::uint64_t word = LoadWord(from + at);
+    found |= HoldsReference(word);
+    StoreWord(to + at, word);
+  }
+  const std::uint64_t last = LoadWord(from + size - 8);
+  found |= HoldsReference(last);
+  StoreWord(to + size - 8, last);
+  references |= found;
+  return to + size;
 }
 
-// Appends `value` with "&", "<", ">" and the double quote as character references;
-// every other byte goes in unchanged. Most values hold none of them and go in whole.
-void AppendEscaped(Text& out, std::string_view value) {
-  if (HoldsNoReference(value)) return Put(out, value);
-  const char* run = value.data();
-  const char* const end = run + value.size();
-  for (const char* byte = run; byte != end; ++byte) {
-    if (!kNeedsReference[static_cast<unsigned char>(*byte)]) continue;
-    Put(out, std::string_view(run, static_cast<std::size_t>(byte - run)));
-    Put(out, ReferenceFor(*byte));
-    run = byte + 1;
+// Copies a piece to `to` with the references in its value; returns the end.
+char* PutEscaped(char* to, std::string_view fixed) {
+  std::memcpy(to, fixed.data(), fixed.size());
+  return to + fixed.size();
+}
+char* PutEscaped(char* to, Value value) {
+  for (const char byte : value.text) {
+    if (kNeedsReference[static_cast<unsigned char>(byte)]) {
+      to = PutEscaped(to, ReferenceFor(byte));
+    } else {
+      *to++ = byte;
+    }
   }
-  Put(out, std::string_view(run, static_cast<std::size_t>(end - run)));
+  return to;
+}
+
+// Builds the row of `pieces` in `out` (OutLine), whose buffer it writes in place. Its
+// length is known before a byte of it is copied, so one check against the 32,767-byte
+// limit (5) serves the whole row. Most rows have no byte to escape and are copied as
+// they are; a row that has one is built again with its references, after a check of
+// that length.
+template <typename... Pieces>
+void BuildRow(Text& out, const Pieces&... pieces) {
+  const std::size_t plain = (PlainSize(pieces) + ...);
+  if (plain > kMaxTextLength) Raise(5);
+  out.resize(plain);
+  bool references = false;
+  char* to = out.data();
+  ((to = PutPlain(to, pieces, references)), ...);
+  if (!references) return;
+
+  const std::size_t escaped = (EscapedSize(pieces) + ...);
+  if (escaped > kMaxTextLength) Raise(5);
+  out.resize(escaped);
+  to = out.data();
+  ((to = PutEscaped(to, pieces)), ...);
 }
 
 // Two or four decimal digits, with leading zeros.
@@ -106,19 +160,6 @@ void AppendFixedLine(Session& session, std::string_view line) {
   AppendOutputLine(session);
 }
 
-// Cells 2 to 5 and the row's end, the same for zone, host and node rows.
-void AppendEntryCells(Text& out, const RunState& state) {
-  Put(out, kCellBreak);
-  AppendEscaped(out, state.NodeName);
-  Put(out, kCellBreak);
-  AppendEscaped(out, state.SysopName);
-  Put(out, kCellBreak);
-  AppendEscaped(out, state.Location);
-  Put(out, kCellBreak);
-  AppendEscaped(out, state.Phone);
-  Put(out, kRowEnd);
-}
-
 }  // namespace
 
 void WriteTableHead(Session& session) {
@@ -129,47 +170,31 @@ void WriteTableHead(Session& session) {
 void WriteZoneRow(Session& session) {
   RunState& state = session.state;
   ScanEntry(state, EntryKind::kZone);
-  Text& out = state.OutLine;
-  out.clear();
-  Put(out, "<tr><td>Zone ");
-  AppendEscaped(out, state.CurrentZone);
-  AppendEntryCells(out, state);
+  BuildRow(state.OutLine, kZoneCell, Value{state.CurrentZone}, kCellBreak, Value{state.NodeName}, kCellBreak,
+           Value{state.SysopName}, kCellBreak, Value{state.Location}, kCellBreak, Value{state.Phone}, kRowEnd);
   AppendOutputLine(session);
 }
 
 void WriteHostRow(Session& session) {
   RunState& state = session.state;
   ScanEntry(state, EntryKind::kHost);
-  Text& out = state.OutLine;
-  out.clear();
-  Put(out, "<tr><td>Host ");
-  AppendEscaped(out, state.CurrentNet);
-  AppendEntryCells(out, state);
+  BuildRow(state.OutLine, kHostCell, Value{state.CurrentNet}, kCellBreak, Value{state.NodeName}, kCellBreak,
+           Value{state.SysopName}, kCellBreak, Value{state.Location}, kCellBreak, Value{state.Phone}, kRowEnd);
   AppendOutputLine(session);
 }
 
 void WriteNodeRow(Session& session) {
   RunState& state = session.state;
   ScanEntry(state, EntryKind::kNode);
-  Text& out = state.OutLine;
-  out.clear();
-  Put(out, "<tr><td>");
-  AppendEscaped(out, state.CurrentZone);
-  Put(out, ":");
-  AppendEscaped(out, state.CurrentNet);
-  Put(out, "/");
-  AppendEscaped(out, state.CurrentNode);
-  AppendEntryCells(out, state);
+  BuildRow(state.OutLine, kNodeCell, Value{state.CurrentZone}, kZoneNetBreak, Value{state.CurrentNet},
+           kNetNodeBreak, Value{state.CurrentNode}, kCellBreak, Value{state.NodeName}, kCellBreak,
+           Value{state.SysopName}, kCellBreak, Value{state.Location}, kCellBreak, Value{state.Phone}, kRowEnd);
   AppendOutputLine(session);
 }
 
 void WriteCommentRow(Session& session) {
   RunState& state = session.state;
-  Text& out = state.OutLine;
-  out.clear();
-  Put(out, kCommentOpen);
-  AppendEscaped(out, Mid(state.CurrentLine, 4, 32767));
-  Put(out, kCommentClose);
+  BuildRow(state.OutLine, kCommentOpen, Value{Mid(state.CurrentLine, 4, 32767)}, kCommentClose);
   AppendOutputLine(session);
 }
 
