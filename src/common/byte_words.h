@@ -2,8 +2,6 @@
 // bytes a word at a time: loading and storing a word, and marking its zero bytes.
 #pragma once
 
-#include <bit>
-#include <cstddef>
 #include <cstdint>
 #include <cstring>
 
@@ -30,13 +28,6 @@ constexpr bool HasZeroByte(std::uint64_t word) {
 constexpr std::uint64_t ZeroBytes(std::uint64_t word) {
   constexpr std::uint64_t kLows = RepeatByte(0x7F);
   return ~(((word & kLows) + kLows) | word | kLows);
-}
-
-// The place (0 to 7) of the first byte in text order that `marks` (from ZeroBytes,
-// not 0) marks.
-inline std::size_t FirstMarked(std::uint64_t marks) {
-  static_assert(std::endian::native == std::endian::little, "words are loaded little-endian");
-  return static_cast<std::size_t>(std::countr_zero(marks)) / 8;
 }
 
 }  // namespace tabulon

@@ -1,10 +1,8 @@
 #include "files/text_file_reader.h"
 
 #include <algorithm>
-#include <array>
-#include <cstdint>
+#include <cstring>
 
-#include "common/byte_words.h"
 #include "common/failure.h"
 
 namespace tabulon {
@@ -15,45 +13,21 @@ constexpr char kLf = '\n';
 constexpr char kNul = '\0';
 constexpr char kEndOfData = '\x1a';
 
-// Bytes that need a decision of the line-end table; every other byte is stored.
-constexpr std::array<bool, 256> MakeSpecialTable() {
-  std::array<bool, 256> table{};
-  table[static_cast<unsigned char>(kCr)] = true;
-  table[static_cast<unsigned char>(kLf)] = true;
-  table[static_cast<unsigned char>(kNul)] = true;
-  table[static_cast<unsigned char>(kEndOfData)] = true;
-  return table;
-}
-constexpr std::array<bool, 256> kSpecial = MakeSpecialTable();
-
 constexpr std::size_t kBlockSize = 64 * 1024;
-
-// 0x80 in each of the eight bytes of `word` that is CR, LF, NUL or 0x1A. LF and 0x1A
-// differ only in bit 4, so three tests for a zero byte cover all four.
-constexpr std::uint64_t SpecialBytes(std::uint64_t word) {
-  return ZeroBytes(word) | ZeroBytes(word ^ RepeatByte(kCr)) |
-         ZeroBytes((word | RepeatByte(0x10)) ^ RepeatByte(kEndOfData));
-}
-
-// The end of the run of ordinary bytes that starts at `from`: eight bytes at a time
-// to the word that holds a special byte, then the rest of the block byte by byte.
-std::size_t OrdinaryRunEnd(const char* block, std::size_t from, std::size_t end) {
-  std::size_t scan = from;
-  for (; end - scan >= 8; scan += 8) {
-    if (const std::uint64_t marks = SpecialBytes(LoadWord(block + scan))) return scan + FirstMarked(marks);
-  }
-  while (scan < end && !kSpecial[static_cast<unsigned char>(block[scan])]) ++scan;
-  return scan;
-}
 
 }  // namespace
 
 struct TextFileReader::Source {
   int handle = 0;
-  std::unique_ptr<char[]> block = std::make_unique<char[]>(kBlockSize);
+  // The block read ahead, with a NUL after the bytes it holds.
+  std::unique_ptr<char[]> block = std::make_unique<char[]>(kBlockSize + 1);
   std::size_t next = 0;  // first unread byte of the block
   std::size_t end = 0;   // bytes held in the block
   bool ended = false;    // the end of the file or a 0x1A was met; never cleared
+
+  // The end of the run of ordinary bytes that starts at `next`: the first CR, LF, 0x1A
+  // or NUL, where the NUL after the block ends the search at the end of the block.
+  std::size_t OrdinaryRunEnd() const { return next + std::strcspn(block.get() + next, "\r\n\x1a"); }
 };
 
 TextFileReader::TextFileReader(FileSystem& files) : files_(files) {}
@@ -75,6 +49,7 @@ bool TextFileReader::Fill(Source& source) {
   if (source.next < source.end) return true;
   source.next = 0;
   source.end = files_.Read(source.handle, source.block.get(), kBlockSize);
+  source.block[source.end] = kNul;
   return source.end > 0;
 }
 
@@ -107,13 +82,13 @@ void TextFileReader::ReadTextLine(int handle, Text& line) {
     }
     // Store the run of ordinary bytes in one piece.
     const char* const block = source.block.get();
-    const std::size_t scan = OrdinaryRunEnd(block, source.next, source.end);
+    const std::size_t scan = source.OrdinaryRunEnd();
     if (scan > source.next) {
       if (line.size() + (scan - source.next) > kMaxLineLength) Raise(5);
       line.append(block + source.next, scan - source.next);
       source.next = scan;
       after_lf = false;
-      continue;  // the block may have run out before a decisive byte
+      if (scan == source.end) continue;  // the block ran out before a decisive byte
     }
     const char byte = block[source.next++];
     switch (byte) {
