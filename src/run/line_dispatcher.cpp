@@ -10,8 +10,10 @@
 namespace tabulon {
 namespace {
 
-// Drops the blanks (0x20 only) at both ends, keeping the line's buffer.
+// Drops the blanks (0x20 only) at both ends, keeping the line's buffer. Most lines
+// have none.
 void TrimBlanks(Text& line) {
+  if (line.empty() || (line.front() != ' ' && line.back() != ' ')) return;
   const auto last = line.find_last_not_of(' ');
   if (last == Text::npos) {
     line.clear();
@@ -30,6 +32,16 @@ bool Holds(std::string_view window, std::string_view keyword) {
     if (window[at] == keyword[0] && window.substr(at, keyword.size()) == keyword) return true;
   }
   return false;
+}
+
+// KeywordWindow: the first nine bytes of the line upper-cased. UCase changes only a-z
+// and bytes above 0x7F, so the bytes below "a" are copied as they are.
+void SetKeywordWindow(Text& window, std::string_view head) {
+  window.resize(head.size());
+  for (std::size_t at = 0; at < head.size(); ++at) {
+    const auto byte = static_cast<unsigned char>(head[at]);
+    window[at] = static_cast<char>(byte < 'a' ? byte : UCaseByte(byte));
+  }
 }
 
 // Bit i set when byte i of the (nine-byte) window is a comma.
@@ -65,9 +77,7 @@ void DispatchLine(Session& session) {
   Console& console = session.platform.console;
 
   TrimBlanks(state.CurrentLine);
-  const std::string_view head = Left(state.CurrentLine, 9);
-  state.KeywordWindow.assign(head);
-  for (char& byte : state.KeywordWindow) byte = static_cast<char>(UCaseByte(static_cast<unsigned char>(byte)));
+  SetKeywordWindow(state.KeywordWindow, Left(state.CurrentLine, 9));
   const std::string_view window = state.KeywordWindow;
 
   if (window.find(';') != std::string_view::npos) {
@@ -75,15 +85,19 @@ void DispatchLine(Session& session) {
     return;
   }
   const unsigned commas = CommaBits(window);
-  if (HoldsKeyword(window, commas, "DOWN,")) return;
-  if (HoldsKeyword(window, commas, "ZONE,")) {
-    WriteZoneRow(session);
-    ShowZone(state, console);
-  }
-  if (HoldsKeyword(window, commas, "REGION,")) return;
-  if (HoldsKeyword(window, commas, "HOST,")) {
-    WriteHostRow(session);
-    ShowHost(state, console);
+  // Each keyword's comma stands at its fifth byte or later: a window without a comma
+  // there, as a plain node line's usually is, holds none of them.
+  if ((commas >> 4) != 0) {
+    if (HoldsKeyword(window, commas, "DOWN,")) return;
+    if (HoldsKeyword(window, commas, "ZONE,")) {
+      WriteZoneRow(session);
+      ShowZone(state, console);
+    }
+    if (HoldsKeyword(window, commas, "REGION,")) return;
+    if (HoldsKeyword(window, commas, "HOST,")) {
+      WriteHostRow(session);
+      ShowHost(state, console);
+    }
   }
   if ((commas & 0b111) != 0) {
     WriteNodeRow(session);
