@@ -63,8 +63,9 @@ int TextFileReader::OpenTextFile(std::string_view path) {
   return handle;
 }
 
-bool TextFileReader::AtTextEnd(int handle) {
-  Source& source = Get(handle);
+bool TextFileReader::AtTextEnd(int handle) { return AtEnd(Get(handle)); }
+
+bool TextFileReader::AtEnd(Source& source) {
   if (source.ended) return true;
   if (!Fill(source) || source.block[source.next] == kEndOfData) source.ended = true;
   return source.ended;
@@ -72,8 +73,8 @@ bool TextFileReader::AtTextEnd(int handle) {
 
 void TextFileReader::ReadTextLine(int handle, Text& line) {
   line.clear();
-  if (AtTextEnd(handle)) Raise(62);
-  Source& source = *Find(handle);
+  Source& source = Get(handle);
+  if (AtEnd(source)) Raise(62);
   bool after_lf = false;
   for (;;) {
     if (!Fill(source)) {

@@ -35,6 +35,7 @@ class TextFileReader {
   Source& Get(int handle);  // 52 when the reader holds no such handle
   // Makes at least one unread byte available; false at the end of the file.
   bool Fill(Source& source);
+  bool AtEnd(Source& source);  // AtTextEnd of an open source
 
   FileSystem& files_;
   std::vector<std::unique_ptr<Source>> sources_;

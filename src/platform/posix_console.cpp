@@ -62,7 +62,7 @@ bool WriteAll(int fd, std::string_view bytes) {
   return true;
 }
 
-class StreamConsole : public Console {
+class StreamConsole final : public Console {
  public:
   explicit StreamConsole(int fd) : fd_(fd) {}
   ~StreamConsole() override { Flush(); }
@@ -97,18 +97,24 @@ class StreamConsole : public Console {
   }
 
   // Collects the text in a block of its own, handed out whole when the next text
-  // would not fit; a text longer than the block goes out on its own after it.
+  // would not fit.
   void Put(std::string_view bytes) {
-    if (broken_) return;
-    if (bytes.size() > kBlock - used_) {
-      Flush();
-      if (bytes.size() > kBlock) {
-        broken_ = broken_ || !WriteAll(fd_, bytes);
-        return;
-      }
-    }
+    if (bytes.size() > kBlock - used_) return PutPastBlock(bytes);
     std::memcpy(block_.get() + used_, bytes.data(), bytes.size());
     used_ += bytes.size();
+  }
+
+  // Hands out the block first; a text longer than the block goes out on its own
+  // after it. Once the output is given up, nothing more is collected.
+  void PutPastBlock(std::string_view bytes) {
+    Flush();
+    if (bytes.size() > kBlock) {
+      broken_ = broken_ || !WriteAll(fd_, bytes);
+      return;
+    }
+    if (broken_) return;
+    std::memcpy(block_.get(), bytes.data(), bytes.size());
+    used_ = bytes.size();
   }
 
   int fd_;

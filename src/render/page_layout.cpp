@@ -83,7 +83,7 @@ char* PutPlain(char* to, std::string_view fixed, bool&) {
   std::memcpy(to, fixed.data(), fixed.size());
   return to + fixed.size();
 }
-char* PutPlain(char* to, Value value, bool& references) {
+[[gnu::always_inline]] inline char* PutPlain(char* to, Value value, bool& references) {
   const char* const from = value.text.data();
   const std::size_t size = value.text.size();
   if (size < 8) {
