@@ -41,10 +41,9 @@ void CheckPageInPlace(Session& session) {
   Raise(53);                                       // another file has taken the page's name
 }
 
-// Opens the page unless it is open already, positioned at its append point.
-OutputFile& OpenPage(Session& session) {
+// Opens the page, positioned at its append point.
+void OpenPageNow(Session& session) {
   OutputFile& page = session.output;
-  if (page.handle != 0) return page;
   CheckPageInPlace(session);
   FileSystem& files = session.platform.files;
   const int handle = files.Open(EffectiveOutputName(session.state.OutputPath), OpenMode::kAppend);
@@ -53,7 +52,12 @@ OutputFile& OpenPage(Session& session) {
   page.made_as = EffectiveOutputName(session.state.OutputPath);
   page.position = AppendPoint(files, handle);
   files.Seek(handle, page.position);
-  return page;
+}
+
+// The page, opened unless it is open already (as it is between the rows).
+inline OutputFile& OpenPage(Session& session) {
+  if (session.output.handle == 0) OpenPageNow(session);
+  return session.output;
 }
 
 void ClosePage(Session& session) {
@@ -62,7 +66,7 @@ void ClosePage(Session& session) {
 }
 
 // One write of the whole line; a disk-full write has closed the handle already.
-void WriteLine(Session& session, std::string_view bytes) {
+inline void WriteLine(Session& session, std::string_view bytes) {
   OutputFile& page = session.output;
   try {
     session.platform.files.Write(page.handle, bytes);

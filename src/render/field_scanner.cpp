@@ -19,7 +19,7 @@ constexpr std::int32_t kMinPosition = -32768;
 // The window from the start grows one byte at a time until it holds a comma, so it
 // stops at the first comma at or after the start; searching for that comma gives the
 // same field, the same next start and the same failures, without the passes.
-std::string_view CutField(std::string_view line, std::size_t& from) {
+inline std::string_view CutField(std::string_view line, std::size_t& from) {
   if (from >= static_cast<std::size_t>(kMaxPosition)) Raise(6);  // the 1-based start is 16-bit too
   const char* const start = line.data() + from;
   const void* const comma = from < line.size() ? std::memchr(start, ',', line.size() - from) : nullptr;
@@ -35,7 +35,7 @@ std::string_view CutField(std::string_view line, std::size_t& from) {
 // "_" (0x5F) and the blank (0x20) differ in the bits 0x7F, so a word's "_" bytes turn
 // into blanks by one exclusive-or. Eight bytes at a time; the last word may overlap
 // the one before it, whose blanks stay blanks.
-void TurnUnderscoresIntoBlanks(Text& text) {
+inline void TurnUnderscoresIntoBlanks(Text& text) {
   char* const data = text.data();
   const std::size_t size = text.size();
   if (size < 8) {
@@ -67,7 +67,7 @@ void TakeField(std::string_view field, Text& target) {
 
 // A name field: a field that is there is assigned cleaned; an empty one leaves the
 // value of an earlier line, which is cleaned again.
-void TakeName(std::string_view field, Text& target) {
+inline void TakeName(std::string_view field, Text& target) {
   if (field.empty()) return CleanNameInPlace(target);
   target.assign(TrimBlanks(field));
   TurnUnderscoresIntoBlanks(target);

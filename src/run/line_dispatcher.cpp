@@ -55,7 +55,7 @@ unsigned CommaBits(std::string_view window) {
 
 // The same as Holds for a keyword that ends in a comma: it can only stand where one
 // of the window's commas ends it, and most windows hold one or two.
-bool HoldsKeyword(std::string_view window, unsigned commas, std::string_view keyword) {
+inline bool HoldsKeyword(std::string_view window, unsigned commas, std::string_view keyword) {
   const std::size_t last = keyword.size() - 1;
   for (unsigned starts = commas >> last; starts != 0; starts &= starts - 1) {
     const auto at = static_cast<std::size_t>(std::countr_zero(starts));

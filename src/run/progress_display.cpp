@@ -16,7 +16,7 @@ Text ZoneValue(const RunState& state) { return state.CurrentZone + ":"; }
 
 // The host and node values are built once for every host and node line, into one
 // buffer that keeps its room from line to line.
-std::string_view HostValue(const RunState& state, Text& value) {
+inline std::string_view HostValue(const RunState& state, Text& value) {
   value.assign(state.CurrentZone);
   value += ':';
   value += state.CurrentNet;
@@ -36,7 +36,7 @@ Text& ValueBuffer() {
 }
 
 // The host and node rows: label, the value cells blanked, then the value.
-void ShowBlankedValue(Console& console, int row, std::string_view label, std::string_view value) {
+inline void ShowBlankedValue(Console& console, int row, std::string_view label, std::string_view value) {
   console.Move(row, 1);
   console.SetColour(kLabelColour);
   console.WriteLine(label);
