@@ -107,9 +107,10 @@ void AppendOutputLine(Session& session) {
   OutputFile& page = OpenPage(session);
   // The page being read as the nodelist would feed the run its own rows.
   if (session.platform.files.IsOpenForReading(page.id)) Raise(55);
-  RunState& state = session.state;
-  AppendText(state.OutLine, "\r\n");
-  WriteLine(session, state.OutLine);
+  Text& line = session.state.OutLine;
+  if (line.size() > kMaxTextLength - 2) Raise(5);  // as AppendText would
+  line.append("\r\n", 2);
+  WriteLine(session, line);
 }
 
 void CopyTemplate(Session& session, std::string_view name) {
