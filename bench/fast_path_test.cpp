@@ -64,6 +64,17 @@ TEST(FastPaths, NamesAreCleanedAtEveryPlaceInAWord) {
       for (char& c : expected)
         if (c == '_') c = ' ';
       ASSERT_EQ(CleanName(text), expected) << "'" << text << "'";
+
+      // The entry scan trims a name field before it assigns it and turns its "_"
+      // after; an empty field cleans the value the names kept once more.
+      RunState state;
+      state.NodeName = state.Location = state.SysopName = " _kept_ ";
+      state.CurrentLine = ",1," + text + "," + text + "," + text + ",P,";
+      ScanEntry(state, EntryKind::kNode);
+      const std::string scanned = text.empty() ? std::string(" kept ") : expected;
+      ASSERT_EQ(state.NodeName, scanned) << "'" << text << "'";
+      ASSERT_EQ(state.Location, scanned) << "'" << text << "'";
+      ASSERT_EQ(state.SysopName, scanned) << "'" << text << "'";
     }
   }
 }
