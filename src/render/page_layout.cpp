@@ -78,7 +78,8 @@ std::size_t EscapedSize(Value value) {
 
 // Copies a piece to `to` as it is and returns the end of what it wrote; `references`
 // is set when a value holds one of the four bytes. A value goes eight bytes at a
-// time, and its last word may overlap the one before it.
+// time, and its last word may overlap the one before it; the copy is inlined into
+// each row, so that the word constants are set up once for the row.
 char* PutPlain(char* to, std::string_view fixed, bool&) {
   std::memcpy(to, fixed.data(), fixed.size());
   return to + fixed.size();
