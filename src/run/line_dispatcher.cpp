@@ -85,8 +85,8 @@ void DispatchLine(Session& session) {
     return;
   }
   const unsigned commas = CommaBits(window);
-  // Each keyword's comma stands at its fifth byte or later: a window without a comma
-  // there, as a plain node line's usually is, holds none of them.
+  // Each keyword's comma is its fifth byte or a later one: a window with no comma from
+  // its fifth byte on, as a plain node line's usually is, holds none of them.
   if ((commas >> 4) != 0) {
     if (HoldsKeyword(window, commas, "DOWN,")) return;
     if (HoldsKeyword(window, commas, "ZONE,")) {
