@@ -13,25 +13,29 @@
 #include "platform/file_system.h"
 #include "platform/memory_screen.h"
 #include "support/failure_of.h"
+#include "support/file_world.h"
 
 namespace tabulon::testing {
 
+// The files of a test and a Session over them.
 class FilesWorld {
  public:
-  virtual ~FilesWorld() = default;
-  virtual FileSystem& files() = 0;
-  virtual void Dir(const std::string& path) = 0;
-  virtual void File(const std::string& path, std::string_view bytes) = 0;
+  explicit FilesWorld(std::unique_ptr<FileWorld> world) : world_(std::move(world)) {}
+
+  FileSystem& files() { return world_->files(); }
+  void Dir(const std::string& path) { world_->Dir(path); }
+  void File(const std::string& path, std::string_view bytes) { world_->File(path, bytes); }
   // The bytes of the file named exactly `path`; nothing when there is none.
-  virtual std::optional<std::string> Bytes(const std::string& path) = 0;
+  std::optional<std::string> Bytes(const std::string& path) { return world_->Bytes(path); }
   // The number of entries in the current directory.
-  virtual int EntryCount() = 0;
+  int EntryCount() { return static_cast<int>(world_->Listing("").size()); }
 
   // A fresh run over these files.
   Session& session();
   Session& NewSession();
 
  private:
+  std::unique_ptr<FileWorld> world_;
   MemoryScreen screen_;
   FakeKeyboard keyboard_;
   FixedClock clock_;

@@ -20,6 +20,7 @@
 #include "platform/memory_file_system.h"
 #include "platform/posix_file_system.h"
 #include "support/failure_of.h"
+#include "support/file_world.h"
 #include "support/temp_dir.h"
 
 namespace tabulon {
@@ -29,92 +30,21 @@ namespace fs = std::filesystem;
 
 using testing::FailureOf;
 
-// A tree of files and the file system that sees it; paths are relative to the
-// current directory of the run.
-class World {
- public:
-  virtual ~World() = default;
-  virtual FileSystem& files() = 0;
-  virtual void Dir(const std::string& path) = 0;
-  virtual void File(const std::string& path, std::string_view bytes) = 0;
-  // The bytes of the entry named exactly `path`, if it is a file.
-  virtual std::optional<std::string> Bytes(const std::string& path) = 0;
-  // The names of `directory` ("" for the current one) in directory order.
-  virtual std::vector<std::string> Listing(const std::string& directory) = 0;
-
-  std::string ReadAll(int handle) {
-    std::string bytes;
-    char buffer[7];  // small, so that reads come in several pieces
-    while (const std::size_t got = files().Read(handle, buffer, sizeof buffer)) bytes.append(buffer, got);
-    return bytes;
-  }
-  std::string ReadFile(std::string_view path) {
-    const int handle = files().Open(path, OpenMode::kRead);
-    std::string bytes = ReadAll(handle);
-    files().Close(handle);
-    return bytes;
-  }
-};
-
-class PosixWorld : public World {
- public:
-  PosixWorld() : old_(fs::current_path()) { fs::current_path(dir_.path()); }
-  ~PosixWorld() override {
-    files_.CloseAll();
-    fs::current_path(old_);
-  }
-  FileSystem& files() override { return files_; }
-  void Dir(const std::string& path) override { fs::create_directory(path); }
-  void File(const std::string& path, std::string_view bytes) override { testing::WriteFile(path, bytes); }
-  std::optional<std::string> Bytes(const std::string& path) override {
-    if (!fs::is_regular_file(fs::symlink_status(path))) return std::nullopt;
-    return testing::ReadFile(path);
-  }
-  std::vector<std::string> Listing(const std::string& directory) override {
-    std::vector<std::string> names;
-    for (const auto& entry : fs::directory_iterator(directory.empty() ? "." : directory))
-      names.push_back(entry.path().filename().string());
-    return names;
-  }
-
- private:
-  testing::TempDir dir_;
-  fs::path old_;
-  PosixFileSystem files_;
-};
-
-class MemoryWorld : public World {
- public:
-  FileSystem& files() override { return files_; }
-  void Dir(const std::string& path) override { files_.AddDirectory(path); }
-  void File(const std::string& path, std::string_view bytes) override { files_.AddFile(path, bytes); }
-  std::optional<std::string> Bytes(const std::string& path) override { return files_.Contents(path); }
-  std::vector<std::string> Listing(const std::string& directory) override {
-    std::vector<std::string> names;
-    const std::string prefix = directory.empty() ? "" : directory + "/";
-    for (const std::string& name : files_.Names())
-      if (name.starts_with(prefix) && name.find('/', prefix.size()) == std::string::npos)
-        names.push_back(name.substr(prefix.size()));
-    return names;
-  }
-
- private:
-  MemoryFileSystem files_;
-};
+using testing::FileWorld;
 
 struct WorldKind {
   const char* name;
-  std::function<std::unique_ptr<World>()> make;
+  std::unique_ptr<FileWorld> (*make)();
 };
 
 class FileSystemTest : public ::testing::TestWithParam<WorldKind> {
  protected:
   void SetUp() override { world_ = GetParam().make(); }
-  World& world() { return *world_; }
+  FileWorld& world() { return *world_; }
   FileSystem& files() { return world_->files(); }
 
  private:
-  std::unique_ptr<World> world_;
+  std::unique_ptr<FileWorld> world_;
 };
 
 TEST_P(FileSystemTest, HandlesTakeTheLowestFreeNumber) {
@@ -296,8 +226,8 @@ TEST_P(FileSystemTest, EmptySearchLooksAtTheCurrentDirectory) {
 }
 
 INSTANTIATE_TEST_SUITE_P(BothFileSystems, FileSystemTest,
-                         ::testing::Values(WorldKind{"Posix", [] { return std::make_unique<PosixWorld>(); }},
-                                           WorldKind{"Memory", [] { return std::make_unique<MemoryWorld>(); }}),
+                         ::testing::Values(WorldKind{"Posix", testing::MakePosixFileWorld},
+                                           WorldKind{"Memory", testing::MakeMemoryFileWorld}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 // Runs `body` in a forked child and returns its exit status (-1 when it died).

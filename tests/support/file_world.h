@@ -1,0 +1,35 @@
+// A tree of files and the file system that sees it, on the real disk (a scratch
+// directory made the current one) or in memory, so file tests run on both alike.
+#pragma once
+
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/file_system.h"
+
+namespace tabulon::testing {
+
+class FileWorld {
+ public:
+  virtual ~FileWorld() = default;
+  virtual FileSystem& files() = 0;
+  virtual void Dir(const std::string& path) = 0;
+  virtual void File(const std::string& path, std::string_view bytes) = 0;
+  // The bytes of the entry named exactly `path`, if it is a file.
+  virtual std::optional<std::string> Bytes(const std::string& path) = 0;
+  // The names of `directory` ("" for the current one) in directory order.
+  virtual std::vector<std::string> Listing(const std::string& directory) = 0;
+
+  // Everything left to read from `handle`, read in small pieces.
+  std::string ReadAll(int handle);
+  // The bytes of `path` read through the file system under test.
+  std::string ReadFile(std::string_view path);
+};
+
+std::unique_ptr<FileWorld> MakePosixFileWorld();
+std::unique_ptr<FileWorld> MakeMemoryFileWorld();
+
+}  // namespace tabulon::testing
