@@ -10,6 +10,7 @@
 
 #include "files/session.h"
 #include "platform/fakes.h"
+#include "platform/forwarding_file_system.h"
 #include "platform/memory_file_system.h"
 #include "platform/memory_screen.h"
 
@@ -19,9 +20,10 @@ inline constexpr std::string_view kPageName = "page.html";
 
 // The memory file system, except that what is written to the page is only counted:
 // a run of millions of rows keeps no page in memory, like a write to /dev/null.
-class PageSinkFileSystem : public FileSystem {
+class PageSinkFileSystem : public ForwardingFileSystem {
  public:
-  MemoryFileSystem& inner() { return inner_; }
+  explicit PageSinkFileSystem(MemoryFileSystem& memory) : ForwardingFileSystem(memory), memory_(memory) {}
+  MemoryFileSystem& memory() { return memory_; }
   std::int64_t page_bytes() const { return page_bytes_; }
   // The page's writes so far, one for each line.
   std::int64_t page_writes() const { return page_writes_; }
@@ -29,23 +31,20 @@ class PageSinkFileSystem : public FileSystem {
   std::vector<std::string>* page_heads = nullptr;
 
   int Open(std::string_view path, OpenMode mode) override {
-    const int handle = inner_.Open(path, mode);
+    const int handle = memory_.Open(path, mode);
     if (mode != OpenMode::kRead && path == kPageName) page_handle_ = handle;
     return handle;
   }
   void Close(int handle) override {
     if (handle == page_handle_) page_handle_ = 0;
-    inner_.Close(handle);
+    memory_.Close(handle);
   }
   void CloseAll() override {
     page_handle_ = 0;
-    inner_.CloseAll();
-  }
-  std::size_t Read(int handle, char* buffer, std::size_t size) override {
-    return inner_.Read(handle, buffer, size);
+    memory_.CloseAll();
   }
   void Write(int handle, std::string_view bytes) override {
-    if (handle != page_handle_) return inner_.Write(handle, bytes);
+    if (handle != page_handle_) return memory_.Write(handle, bytes);
     page_position_ += static_cast<std::int64_t>(bytes.size());
     page_bytes_ += static_cast<std::int64_t>(bytes.size());
     page_writes_ += 1;
@@ -53,24 +52,17 @@ class PageSinkFileSystem : public FileSystem {
   }
   void Seek(int handle, std::int64_t offset) override {
     if (handle == page_handle_) page_position_ = offset;
-    inner_.Seek(handle, handle == page_handle_ ? 0 : offset);
+    memory_.Seek(handle, handle == page_handle_ ? 0 : offset);
   }
   std::int64_t Position(int handle) override {
-    return handle == page_handle_ ? page_position_ : inner_.Position(handle);
+    return handle == page_handle_ ? page_position_ : memory_.Position(handle);
   }
   std::int64_t Size(int handle) override {
-    return handle == page_handle_ ? page_bytes_ : inner_.Size(handle);
-  }
-  FileId Identity(int handle) override { return inner_.Identity(handle); }
-  bool IsOpenForReading(const FileId& id) override { return inner_.IsOpenForReading(id); }
-  std::optional<FileId> Identify(std::string_view path) override { return inner_.Identify(path); }
-  void Delete(std::string_view path) override { inner_.Delete(path); }
-  Text FindFirstMatch(std::string_view pattern, const std::optional<FileId>& skip) override {
-    return inner_.FindFirstMatch(pattern, skip);
+    return handle == page_handle_ ? page_bytes_ : memory_.Size(handle);
   }
 
  private:
-  MemoryFileSystem inner_;
+  MemoryFileSystem& memory_;
   int page_handle_ = 0;
   std::int64_t page_position_ = 0;
   std::int64_t page_bytes_ = 0;
@@ -79,10 +71,11 @@ class PageSinkFileSystem : public FileSystem {
 
 // Everything a Session needs, with OutputPath naming the page.
 struct BenchWorld {
-  BenchWorld() : platform{files, screen, keyboard, clock}, session(platform) {
-    files.inner().AddFile("header.txt", "<html><body>\r\n");
+  BenchWorld() : files(memory), platform{files, screen, keyboard, clock}, session(platform) {
+    memory.AddFile("header.txt", "<html><body>\r\n");
     session.state.OutputPath = std::string(kPageName);
   }
+  MemoryFileSystem memory;
   PageSinkFileSystem files;
   MemoryScreen screen;
   FakeKeyboard keyboard;

@@ -11,7 +11,7 @@ void ActingFileSystem::AfterWrite(int count, std::function<void()> action) {
 
 void ActingFileSystem::Write(int handle, std::string_view bytes) {
   ++writes_;
-  inner_.Write(handle, bytes);
+  inner().Write(handle, bytes);
   if (writes_ == act_after_ && action_) std::exchange(action_, nullptr)();
 }
 

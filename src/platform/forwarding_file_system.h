@@ -1,0 +1,36 @@
+// A file system that hands every call on to another one. A decorator derives from it
+// and overrides only the calls it changes (counting, dropping or disturbing writes).
+#pragma once
+
+#include "platform/file_system.h"
+
+namespace tabulon {
+
+class ForwardingFileSystem : public FileSystem {
+ public:
+  explicit ForwardingFileSystem(FileSystem& inner) : inner_(inner) {}
+
+  int Open(std::string_view path, OpenMode mode) override { return inner_.Open(path, mode); }
+  void Close(int handle) override { inner_.Close(handle); }
+  void CloseAll() override { inner_.CloseAll(); }
+  std::size_t Read(int handle, char* buffer, std::size_t size) override { return inner_.Read(handle, buffer, size); }
+  void Write(int handle, std::string_view bytes) override { inner_.Write(handle, bytes); }
+  void Seek(int handle, std::int64_t offset) override { inner_.Seek(handle, offset); }
+  std::int64_t Position(int handle) override { return inner_.Position(handle); }
+  std::int64_t Size(int handle) override { return inner_.Size(handle); }
+  FileId Identity(int handle) override { return inner_.Identity(handle); }
+  bool IsOpenForReading(const FileId& id) override { return inner_.IsOpenForReading(id); }
+  std::optional<FileId> Identify(std::string_view path) override { return inner_.Identify(path); }
+  void Delete(std::string_view path) override { inner_.Delete(path); }
+  Text FindFirstMatch(std::string_view pattern, const std::optional<FileId>& skip) override {
+    return inner_.FindFirstMatch(pattern, skip);
+  }
+
+ protected:
+  FileSystem& inner() { return inner_; }
+
+ private:
+  FileSystem& inner_;
+};
+
+}  // namespace tabulon
