@@ -26,6 +26,12 @@ std::int32_t InStr(std::int32_t p, std::string_view s, std::string_view t);
 // s without its leading or trailing blanks (0x20 only).
 std::string_view LTrim(std::string_view s);
 std::string_view RTrim(std::string_view s);
+// text = LTrim(RTrim(text)), keeping its buffer; most texts have no blank at an end,
+// so the per-line callers pay one look at each end.
+inline void TrimInPlace(Text& text) {
+  if (text.empty() || (text.front() != ' ' && text.back() != ' ')) return;
+  text.assign(LTrim(RTrim(text)));  // assign() allows a part of the text itself
+}
 // s with a-z and the 32 code-page letters of the fixed table upper-cased.
 Text UCase(std::string_view s);
 // One byte through the same table.

@@ -52,13 +52,6 @@ inline void TurnUnderscoresIntoBlanks(Text& text) {
   turn(data + size - 8);
 }
 
-// The text without the blanks at its ends.
-std::string_view TrimBlanks(std::string_view text) {
-  while (!text.empty() && text.front() == ' ') text.remove_prefix(1);
-  while (!text.empty() && text.back() == ' ') text.remove_suffix(1);
-  return text;
-}
-
 // A number field or the telephone number: only a field that is there replaces the
 // value.
 void TakeField(std::string_view field, Text& target) {
@@ -69,7 +62,7 @@ void TakeField(std::string_view field, Text& target) {
 // value of an earlier line, which is cleaned again.
 inline void TakeName(std::string_view field, Text& target) {
   if (field.empty()) return CleanNameInPlace(target);
-  target.assign(TrimBlanks(field));
+  target.assign(LTrim(RTrim(field)));
   TurnUnderscoresIntoBlanks(target);
 }
 
@@ -109,12 +102,7 @@ void ScanEntry(RunState& state, EntryKind kind) {
 }
 
 void CleanNameInPlace(Text& text) {
-  // Names seldom have blanks at their ends: look before trimming.
-  if (text.empty()) return;
-  if (text.front() == ' ' || text.back() == ' ') {
-    const std::string_view trimmed = TrimBlanks(text);
-    text.assign(trimmed);  // assign() allows a part of the text itself
-  }
+  TrimInPlace(text);
   TurnUnderscoresIntoBlanks(text);
 }
 

@@ -10,19 +10,6 @@
 namespace tabulon {
 namespace {
 
-// Drops the blanks (0x20 only) at both ends, keeping the line's buffer. Most lines
-// have none.
-void TrimBlanks(Text& line) {
-  if (line.empty() || (line.front() != ' ' && line.back() != ' ')) return;
-  const auto last = line.find_last_not_of(' ');
-  if (last == Text::npos) {
-    line.clear();
-    return;
-  }
-  line.erase(last + 1);
-  line.erase(0, line.find_first_not_of(' '));
-}
-
 // InStr(1, window, keyword) != 0 for the short window and keywords here, without
 // the general search's set-up on every one of the seven tests of every line.
 bool Holds(std::string_view window, std::string_view keyword) {
@@ -76,7 +63,7 @@ void DispatchLine(Session& session) {
   RunState& state = session.state;
   Console& console = session.platform.console;
 
-  TrimBlanks(state.CurrentLine);
+  TrimInPlace(state.CurrentLine);
   SetKeywordWindow(state.KeywordWindow, Left(state.CurrentLine, 9));
   const std::string_view window = state.KeywordWindow;
 
