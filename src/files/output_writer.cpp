@@ -50,8 +50,7 @@ void OpenPageNow(Session& session) {
   page.handle = handle;
   page.id = files.Identity(handle);
   page.made_as = EffectiveOutputName(session.state.OutputPath);
-  page.position = AppendPoint(files, handle);
-  files.Seek(handle, page.position);
+  files.Seek(handle, AppendPoint(files, handle));
 }
 
 // The page, opened unless it is open already (as it is between the rows).
@@ -74,7 +73,6 @@ inline void WriteLine(Session& session, std::string_view bytes) {
     if (failure.number() == 61) page = OutputFile{};
     throw;
   }
-  page.position += static_cast<std::int64_t>(bytes.size());
 }
 
 // A page named after one of the run's own inputs would be deleted as the old page,

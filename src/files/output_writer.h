@@ -16,7 +16,6 @@ struct Session;
 // is made, `made_as` holds its effective name and `id` names it, open or not.
 struct OutputFile {
   int handle = 0;
-  std::int64_t position = 0;
   FileId id;
   Text made_as;
 };
