@@ -30,4 +30,10 @@ constexpr std::uint64_t ZeroBytes(std::uint64_t word) {
   return ~(((word & kLows) + kLows) | word | kLows);
 }
 
+// The 0x80 marks of ZeroBytes as eight bits, bit i for byte i. The product places
+// each byte's mark at bit 56 + i; no two partial products meet, so nothing carries.
+constexpr unsigned ByteBits(std::uint64_t marks) {
+  return static_cast<unsigned>(((marks >> 7) * 0x0102040810204080ull) >> 56);
+}
+
 }  // namespace tabulon

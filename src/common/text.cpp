@@ -22,9 +22,9 @@ constexpr std::array<unsigned char, 256> MakeUpperTable() {
   return table;
 }
 
-constexpr std::array<unsigned char, 256> kUpper = MakeUpperTable();
-
 }  // namespace
+
+const std::array<unsigned char, 256> kUpperCaseTable = MakeUpperTable();
 
 void AppendText(Text& text, std::string_view more) {
   if (more.size() > kMaxTextLength - text.size()) Raise(5);
@@ -69,11 +69,9 @@ std::string_view RTrim(std::string_view s) {
   return last == std::string_view::npos ? std::string_view{} : s.substr(0, last + 1);
 }
 
-unsigned char UCaseByte(unsigned char byte) { return kUpper[byte]; }
-
 Text UCase(std::string_view s) {
   Text result(s);
-  for (char& c : result) c = static_cast<char>(kUpper[static_cast<unsigned char>(c)]);
+  for (char& c : result) c = static_cast<char>(kUpperCaseTable[static_cast<unsigned char>(c)]);
   return result;
 }
 

@@ -2,6 +2,7 @@
 // 1-based text operations that every line, field, path and row is built with.
 #pragma once
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -34,7 +35,8 @@ inline void TrimInPlace(Text& text) {
 }
 // s with a-z and the 32 code-page letters of the fixed table upper-cased.
 Text UCase(std::string_view s);
-// One byte through the same table.
-unsigned char UCaseByte(unsigned char byte);
+// The table itself, and one byte through it.
+extern const std::array<unsigned char, 256> kUpperCaseTable;
+inline unsigned char UCaseByte(unsigned char byte) { return kUpperCaseTable[byte]; }
 
 }  // namespace tabulon

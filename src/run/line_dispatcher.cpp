@@ -1,7 +1,11 @@
 #include "run/line_dispatcher.h"
 
-#include <bit>
+#include <cstdint>
+#include <cstring>
+#include <string_view>
+#include <utility>
 
+#include "common/byte_words.h"
 #include "common/text.h"
 #include "files/session.h"
 #include "render/page_layout.h"
@@ -10,45 +14,64 @@
 namespace tabulon {
 namespace {
 
-// InStr(1, window, keyword) != 0 for the short window and keywords here, without
-// the general search's set-up on every one of the seven tests of every line.
-bool Holds(std::string_view window, std::string_view keyword) {
-  if (keyword.size() > window.size()) return false;
-  const std::size_t last = window.size() - keyword.size();
-  for (std::size_t at = 0; at <= last; ++at) {
-    if (window[at] == keyword[0] && window.substr(at, keyword.size()) == keyword) return true;
-  }
-  return false;
+constexpr std::size_t kWindowSize = 9;
+
+// KeywordWindow (the first nine bytes of the line, upper-cased) and what the tests ask
+// of it, taken in one pass without a branch on any byte: the commas as bits (bit i
+// for byte i), whether a ";" is there, and the window again with zero bytes after it,
+// so that each keyword test is a few word compares at fixed places.
+struct Window {
+  unsigned commas = 0;
+  bool semicolon = false;
+  char padded[16] = {};
+};
+
+Window SetKeywordWindow(Text& window, std::string_view line) {
+  const std::string_view head = line.substr(0, kWindowSize);
+  Window seen;
+  std::memcpy(seen.padded, head.data(), head.size());
+  const std::uint64_t low = LoadWord(seen.padded);
+  const auto last = static_cast<unsigned char>(seen.padded[8]);
+  seen.commas = ByteBits(ZeroBytes(low ^ RepeatByte(','))) | static_cast<unsigned>(last == ',') << 8;
+  seen.semicolon = (ZeroBytes(low ^ RepeatByte(';')) | (last == ';')) != 0;
+  for (std::size_t at = 0; at < kWindowSize; ++at)
+    seen.padded[at] = static_cast<char>(UCaseByte(static_cast<unsigned char>(seen.padded[at])));
+  window.assign(seen.padded, head.size());
+  return seen;
 }
 
-// KeywordWindow: the first nine bytes of the line upper-cased. UCase changes only a-z
-// and bytes above 0x7F, so the bytes below "a" are copied as they are.
-void SetKeywordWindow(Text& window, std::string_view head) {
-  window.resize(head.size());
-  for (std::size_t at = 0; at < head.size(); ++at) {
-    const auto byte = static_cast<unsigned char>(head[at]);
-    window[at] = static_cast<char>(byte < 'a' ? byte : UCaseByte(byte));
+// A keyword of two to eight bytes as one word, and the mask of its bytes.
+struct Keyword {
+  std::uint64_t word = 0;
+  std::uint64_t mask = 0;
+  std::size_t size = 0;
+};
+
+constexpr Keyword MakeKeyword(std::string_view text) {
+  Keyword keyword;
+  keyword.size = text.size();
+  for (std::size_t at = 0; at < text.size(); ++at) {
+    keyword.word |= std::uint64_t{static_cast<unsigned char>(text[at])} << (8 * at);
+    keyword.mask |= std::uint64_t{0xFF} << (8 * at);
   }
+  return keyword;
 }
 
-// Bit i set when byte i of the (nine-byte) window is a comma.
-unsigned CommaBits(std::string_view window) {
-  unsigned bits = 0;
-  for (std::size_t at = 0; at < window.size(); ++at) {
-    if (window[at] == ',') bits |= 1u << at;
-  }
-  return bits;
-}
+constexpr Keyword kCommentKeyword = MakeKeyword(";A ");
+constexpr Keyword kDownKeyword = MakeKeyword("DOWN,");
+constexpr Keyword kZoneKeyword = MakeKeyword("ZONE,");
+constexpr Keyword kRegionKeyword = MakeKeyword("REGION,");
+constexpr Keyword kHostKeyword = MakeKeyword("HOST,");
 
-// The same as Holds for a keyword that ends in a comma: it can only stand where one
-// of the window's commas ends it, and most windows hold one or two.
-inline bool HoldsKeyword(std::string_view window, unsigned commas, std::string_view keyword) {
-  const std::size_t last = keyword.size() - 1;
-  for (unsigned starts = commas >> last; starts != 0; starts &= starts - 1) {
-    const auto at = static_cast<std::size_t>(std::countr_zero(starts));
-    if (window.substr(at, last) == keyword.substr(0, last)) return true;
-  }
-  return false;
+// InStr(1, window, keyword) != 0: a compare of the keyword's bytes at each place it
+// could start, every place tested. The zero bytes after a short window never match a
+// keyword byte.
+template <const Keyword& keyword>
+bool HoldsKeyword(const Window& window) {
+  constexpr std::size_t places = kWindowSize - keyword.size + 1;
+  return [&]<std::size_t... at>(std::index_sequence<at...>) {
+    return (((LoadWord(window.padded + at) & keyword.mask) == keyword.word) | ...);
+  }(std::make_index_sequence<places>{});
 }
 
 }  // namespace
@@ -64,29 +87,29 @@ void DispatchLine(Session& session) {
   Console& console = session.platform.console;
 
   TrimInPlace(state.CurrentLine);
-  SetKeywordWindow(state.KeywordWindow, Left(state.CurrentLine, 9));
-  const std::string_view window = state.KeywordWindow;
+  const Window window = SetKeywordWindow(state.KeywordWindow, state.CurrentLine);
 
-  if (window.find(';') != std::string_view::npos) {
-    if (Holds(window, ";A ")) WriteCommentRow(session);
+  if (window.semicolon) {
+    if (HoldsKeyword<kCommentKeyword>(window)) WriteCommentRow(session);
     return;
   }
-  const unsigned commas = CommaBits(window);
-  // Each keyword's comma is its fifth byte or a later one: a window with no comma from
-  // its fifth byte on, as a plain node line's usually is, holds none of them.
-  if ((commas >> 4) != 0) {
-    if (HoldsKeyword(window, commas, "DOWN,")) return;
-    if (HoldsKeyword(window, commas, "ZONE,")) {
-      WriteZoneRow(session);
-      ShowZone(state, console);
-    }
-    if (HoldsKeyword(window, commas, "REGION,")) return;
-    if (HoldsKeyword(window, commas, "HOST,")) {
-      WriteHostRow(session);
-      ShowHost(state, console);
-    }
+  // The row procedures leave the line and its window as they are, so every test can
+  // be made at once, before the first row.
+  const bool down = HoldsKeyword<kDownKeyword>(window);
+  const bool zone = HoldsKeyword<kZoneKeyword>(window);
+  const bool region = HoldsKeyword<kRegionKeyword>(window);
+  const bool host = HoldsKeyword<kHostKeyword>(window);
+  if (down) return;
+  if (zone) {
+    WriteZoneRow(session);
+    ShowZone(state, console);
   }
-  if ((commas & 0b111) != 0) {
+  if (region) return;
+  if (host) {
+    WriteHostRow(session);
+    ShowHost(state, console);
+  }
+  if ((window.commas & 0b111) != 0) {
     WriteNodeRow(session);
     ShowNode(state, console);
   }
