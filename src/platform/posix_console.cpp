@@ -72,15 +72,25 @@ class StreamConsole final : public Console {
   void Move(int, int) override {}
 
   void Write(std::string_view text) override {
-    const auto cells_left = static_cast<std::size_t>(std::max(0, kScreenColumns + 1 - column_));
-    if (column_ != 1 && text.size() > cells_left) LineEnd();
+    StartLineFor(text);
     Put(text);
     column_ = static_cast<int>(std::min<std::size_t>(column_ + text.size(), 1 << 20));
   }
 
+  // The text and its line end in one piece while the block has room for both.
   void WriteLine(std::string_view text) override {
-    Write(text);
-    LineEnd();
+    StartLineFor(text);
+    column_ = 1;
+    if (text.size() + 2 > kBlock - used_) {
+      Put(text);
+      Put("\r\n");
+      return;
+    }
+    char* const to = block_.get() + used_;
+    std::memcpy(to, text.data(), text.size());
+    to[text.size()] = '\r';
+    to[text.size() + 1] = '\n';
+    used_ += text.size() + 2;
   }
 
   void Flush() override {
@@ -91,9 +101,13 @@ class StreamConsole final : public Console {
  private:
   static constexpr std::size_t kBlock = 64 * 1024;
 
-  void LineEnd() {
-    Put("\r\n");
-    column_ = 1;
+  // A text that does not fit in the rest of a started line goes on a line of its own.
+  void StartLineFor(std::string_view text) {
+    const auto cells_left = static_cast<std::size_t>(std::max(0, kScreenColumns + 1 - column_));
+    if (column_ != 1 && text.size() > cells_left) {
+      Put("\r\n");
+      column_ = 1;
+    }
   }
 
   // Collects the text in a block of its own, handed out whole when the next text

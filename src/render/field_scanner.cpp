@@ -52,17 +52,24 @@ inline void TurnUnderscoresIntoBlanks(Text& text) {
   turn(data + size - 8);
 }
 
+// The field's bytes as the value. A field is a part of the line, never of the value,
+// so the copy need not allow for the two overlapping.
+inline void CopyField(std::string_view field, Text& target) {
+  target.clear();
+  target.append(field.data(), field.size());
+}
+
 // A number field or the telephone number: only a field that is there replaces the
 // value.
 void TakeField(std::string_view field, Text& target) {
-  if (!field.empty()) target.assign(field);
+  if (!field.empty()) CopyField(field, target);
 }
 
 // A name field: a field that is there is assigned cleaned; an empty one leaves the
 // value of an earlier line, which is cleaned again.
 inline void TakeName(std::string_view field, Text& target) {
   if (field.empty()) return CleanNameInPlace(target);
-  target.assign(LTrim(RTrim(field)));
+  CopyField(LTrim(RTrim(field)), target);
   TurnUnderscoresIntoBlanks(target);
 }
 

@@ -1,5 +1,6 @@
 #include "run/progress_display.h"
 
+#include <algorithm>
 #include <string_view>
 
 namespace tabulon {
@@ -14,20 +15,26 @@ constexpr std::string_view kValueBlanks = "                        ";  // 24 bla
 
 Text ZoneValue(const RunState& state) { return state.CurrentZone + ":"; }
 
-// The host and node values are built once for every host and node line, into one
-// buffer that keeps its room from line to line.
-inline std::string_view HostValue(const RunState& state, Text& value) {
-  value.assign(state.CurrentZone);
-  value += ':';
-  value += state.CurrentNet;
-  value += '\\';
+// The host and node values, zone:net\ and zone:net\node, are built for every host
+// and node line, into one buffer that keeps its room from line to line.
+std::string_view JoinValue(Text& value, std::string_view zone, std::string_view net, std::string_view node) {
+  value.resize(zone.size() + net.size() + node.size() + 2);
+  char* to = value.data();
+  const auto put = [&to](std::string_view piece) { to = std::copy(piece.begin(), piece.end(), to); };
+  put(zone);
+  *to++ = ':';
+  put(net);
+  *to++ = '\\';
+  put(node);
   return value;
 }
 
+inline std::string_view HostValue(const RunState& state, Text& value) {
+  return JoinValue(value, state.CurrentZone, state.CurrentNet, {});
+}
+
 std::string_view NodeValue(const RunState& state, Text& value) {
-  HostValue(state, value);
-  value += state.CurrentNode;
-  return value;
+  return JoinValue(value, state.CurrentZone, state.CurrentNet, state.CurrentNode);
 }
 
 Text& ValueBuffer() {
