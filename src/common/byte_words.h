@@ -2,12 +2,14 @@
 // bytes a word at a time: loading and storing a word, and marking its zero bytes.
 #pragma once
 
+#include <bit>
 #include <cstdint>
 #include <cstring>
 
 namespace tabulon {
 
-// The eight bytes at `bytes` as one word, and back.
+// The eight bytes at `bytes` as one word, and back; the first byte is the lowest.
+static_assert(std::endian::native == std::endian::little, "words are read with the first byte lowest");
 inline std::uint64_t LoadWord(const char* bytes) {
   std::uint64_t word;
   std::memcpy(&word, bytes, sizeof word);
@@ -30,8 +32,9 @@ constexpr std::uint64_t ZeroBytes(std::uint64_t word) {
   return ~(((word & kLows) + kLows) | word | kLows);
 }
 
-// The 0x80 marks of ZeroBytes as eight bits, bit i for byte i. The product places
-// each byte's mark at bit 56 + i; no two partial products meet, so nothing carries.
+// The 0x80 marks of ZeroBytes as eight bits, bit i for byte i of the text (a word is
+// loaded with the text's first byte lowest). The product places each byte's mark at
+// bit 56 + i; no two partial products meet, so nothing carries.
 constexpr unsigned ByteBits(std::uint64_t marks) {
   return static_cast<unsigned>(((marks >> 7) * 0x0102040810204080ull) >> 56);
 }
