@@ -52,14 +52,14 @@ inline void TurnUnderscoresIntoBlanks(Text& text) {
   turn(data + size - 8);
 }
 
-// The field's bytes as the value. A field is a part of the line, never of the value,
-// so the copy need not allow for the two overlapping.
+// The field's bytes as the value. In an entry a field is a part of the current line,
+// never of the value, so the copy need not allow for the two overlapping.
 inline void CopyField(std::string_view field, Text& target) {
   target.clear();
   target.append(field.data(), field.size());
 }
 
-// A number field or the telephone number: only a field that is there replaces the
+// A number field or the telephone number of an entry: only a field that is there replaces the
 // value.
 void TakeField(std::string_view field, Text& target) {
   if (!field.empty()) CopyField(field, target);
@@ -79,7 +79,9 @@ std::int32_t ScanField(std::string_view line, std::int32_t start, Text& target) 
   if (start < kMinPosition || start > kMaxPosition) Raise(6);
   if (start < 1) Raise(5);  // as Mid would
   auto from = static_cast<std::size_t>(start - 1);
-  TakeField(CutField(line, from), target);
+  // The line may be the target itself, so the field is assigned, not copied.
+  const std::string_view field = CutField(line, from);
+  if (!field.empty()) target.assign(field);
   return static_cast<std::int32_t>(from + 1);
 }
 

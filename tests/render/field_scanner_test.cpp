@@ -48,6 +48,13 @@ TEST(ScanField, EmptyFieldLeavesTargetAndStepsPastComma) {
   // Blanks, tabs and bytes above 0x7F are ordinary field bytes.
   EXPECT_EQ(ScanField(" a\t\xA6 ,", 1, target), 7);
   EXPECT_EQ(target, " a\t\xA6 ");
+  // The line may be the target itself.
+  target = "abc,def,";
+  EXPECT_EQ(ScanField(target, 5, target), 9);
+  EXPECT_EQ(target, "def");
+  target = "abc,def,";
+  EXPECT_EQ(ScanField(target, 1, target), 5);
+  EXPECT_EQ(target, "abc");
 }
 
 TEST(ScanField, FailuresOfTheWindowScan) {
