@@ -161,6 +161,15 @@ void AppendFixedLine(Session& session, std::string_view line) {
   AppendOutputLine(session);
 }
 
+// A zone or a host row: its cell names the entry by the number its scan has just set.
+void WriteNumberedRow(Session& session, EntryKind kind, std::string_view cell, const Text& number) {
+  RunState& state = session.state;
+  ScanEntry(state, kind);
+  BuildRow(state.OutLine, cell, Value{number}, kCellBreak, Value{state.NodeName}, kCellBreak,
+           Value{state.SysopName}, kCellBreak, Value{state.Location}, kCellBreak, Value{state.Phone}, kRowEnd);
+  AppendOutputLine(session);
+}
+
 }  // namespace
 
 void WriteTableHead(Session& session) {
@@ -169,19 +178,11 @@ void WriteTableHead(Session& session) {
 }
 
 void WriteZoneRow(Session& session) {
-  RunState& state = session.state;
-  ScanEntry(state, EntryKind::kZone);
-  BuildRow(state.OutLine, kZoneCell, Value{state.CurrentZone}, kCellBreak, Value{state.NodeName}, kCellBreak,
-           Value{state.SysopName}, kCellBreak, Value{state.Location}, kCellBreak, Value{state.Phone}, kRowEnd);
-  AppendOutputLine(session);
+  WriteNumberedRow(session, EntryKind::kZone, kZoneCell, session.state.CurrentZone);
 }
 
 void WriteHostRow(Session& session) {
-  RunState& state = session.state;
-  ScanEntry(state, EntryKind::kHost);
-  BuildRow(state.OutLine, kHostCell, Value{state.CurrentNet}, kCellBreak, Value{state.NodeName}, kCellBreak,
-           Value{state.SysopName}, kCellBreak, Value{state.Location}, kCellBreak, Value{state.Phone}, kRowEnd);
-  AppendOutputLine(session);
+  WriteNumberedRow(session, EntryKind::kHost, kHostCell, session.state.CurrentNet);
 }
 
 void WriteNodeRow(Session& session) {
