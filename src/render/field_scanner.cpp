@@ -1,6 +1,5 @@
 #include "render/field_scanner.h"
 
-#include <algorithm>
 #include <cstdint>
 
 #include "common/failure.h"
@@ -66,7 +65,7 @@ void ScanEntry(RunState& state, EntryKind kind) {
 
 void CleanName(Text& name) {
   TrimInPlace(name);
-  std::replace(name.begin(), name.end(), '_', ' ');
+  for (char& byte : name) byte = byte == '_' ? ' ' : byte;
 }
 
 }  // namespace tabulon

@@ -1,6 +1,5 @@
 #include "render/page_layout.h"
 
-#include <algorithm>
 #include <array>
 
 #include "common/failure.h"
@@ -40,8 +39,6 @@ constexpr std::array<bool, 256> MakeReferenceTable() {
 }
 constexpr std::array<bool, 256> kNeedsReference = MakeReferenceTable();
 
-bool NeedsReference(char byte) { return kNeedsReference[static_cast<unsigned char>(byte)]; }
-
 std::string_view ReferenceFor(char byte) {
   switch (byte) {
     case '&': return "&amp;";
@@ -57,16 +54,21 @@ struct Value {
   std::string_view text;
 };
 
+// The length of the run of bytes at the start of `text` that go in as they are.
+std::size_t PlainRun(std::string_view text) {
+  std::size_t size = 0;
+  while (size < text.size() && !kNeedsReference[static_cast<unsigned char>(text[size])]) ++size;
+  return size;
+}
+
 void Put(Text& out, std::string_view fixed) { out.append(fixed); }
 void Put(Text& out, Value value) {
   std::string_view rest = value.text;
-  for (;;) {
-    const auto special = std::find_if(rest.begin(), rest.end(), NeedsReference);
-    out.append(rest.begin(), special);
-    if (special == rest.end()) return;
-    out.append(ReferenceFor(*special));
-    rest.remove_prefix(static_cast<std::size_t>(special - rest.begin()) + 1);
+  for (std::size_t plain; (plain = PlainRun(rest)) < rest.size(); rest.remove_prefix(plain + 1)) {
+    out.append(rest.substr(0, plain));
+    out.append(ReferenceFor(rest[plain]));
   }
+  out.append(rest);
 }
 
 // Builds the row of `pieces` in `out` (OutLine), reusing its buffer. A row longer
