@@ -6,8 +6,8 @@
 
 namespace tabulon {
 
-// The values keep the names the nodelist's users and the screen's texts know them
-// by (CurrentNet, SysopName ...), so they are spelled as nouns in mixed case.
+// Spelled in mixed case, unlike other members, because these are the run's shared
+// names: each value keeps the one name every procedure, comment and test uses for it.
 struct RunState {
   // Command line and configuration.
   Text ConfigPath;
