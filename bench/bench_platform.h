@@ -27,8 +27,6 @@ class PageSinkFileSystem : public ForwardingFileSystem {
   std::int64_t page_bytes() const { return page_bytes_; }
   // The page's writes so far, one for each line.
   std::int64_t page_writes() const { return page_writes_; }
-  // When set, receives the first bytes of every page write (for tests, not timings).
-  std::vector<std::string>* page_heads = nullptr;
 
   int Open(std::string_view path, OpenMode mode) override {
     const int handle = memory_.Open(path, mode);
@@ -48,7 +46,6 @@ class PageSinkFileSystem : public ForwardingFileSystem {
     page_position_ += static_cast<std::int64_t>(bytes.size());
     page_bytes_ += static_cast<std::int64_t>(bytes.size());
     page_writes_ += 1;
-    if (page_heads != nullptr) page_heads->emplace_back(bytes.substr(0, 13));
   }
   void Seek(int handle, std::int64_t offset) override {
     if (handle == page_handle_) page_position_ = offset;

@@ -233,9 +233,10 @@ class Generator {
     for (int r = 0; r < regions && !Full(); ++r) Region(zone * 100 + 10 + r);
   }
 
-  // A region line changes nothing the page numbers by: its own nodes keep the net of
-  // the zone or host line before it.
+  // A region line has no row; the nodes listed after it, before its first host, are
+  // its independents, numbered zone:region/node.
   void Region(int region) {
+    net_ = region;
     Write(MakeEntry("Region", region), std::string());
     const int region_nodes = random_.Between(0, 5);
     for (int node = 1; node <= region_nodes; ++node) Member(node);

@@ -5,9 +5,12 @@
 #include "expect.h"
 #include "outcome_checks.h"
 #include "page_model.h"
-#include "reference_lines.h"
+#include "support/reference_lines.h"
 
 namespace tabulon::fuzz {
+
+using testing::ReferenceLine;
+using testing::ReferenceLines;
 
 void CheckFailingLine(const FuzzInput& input, const RunOutcome& full, const std::optional<std::string>& page) {
   const std::vector<ReferenceLine> lines = ReferenceLines(input.nodelist);

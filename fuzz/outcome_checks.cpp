@@ -7,9 +7,12 @@
 #include "expect.h"
 #include "failure/error_texts.h"
 #include "page_model.h"
-#include "reference_lines.h"
+#include "support/reference_lines.h"
 
 namespace tabulon::fuzz {
+
+using testing::ReferenceLine;
+using testing::ReferenceLines;
 namespace {
 
 constexpr std::size_t kLongestReadLine = 32766;

@@ -3,9 +3,12 @@
 #include <cstdio>
 
 #include "render/page_layout.h"
-#include "reference_lines.h"
+#include "support/reference_lines.h"
 
 namespace tabulon::fuzz {
+
+using testing::ReferenceLine;
+using testing::ReferenceLines;
 namespace {
 
 constexpr std::string_view kLineEnd = "\r\n";

@@ -2,12 +2,12 @@
 // current zone, net and node, the entry fields and the page line being built.
 #pragma once
 
-#include <cstdint>
-
 #include "common/text.h"
 
 namespace tabulon {
 
+// Spelled in mixed case, unlike other members, because these are the run's shared
+// names: each value keeps the one name every procedure, comment and test uses for it.
 struct RunState {
   // Command line and configuration.
   Text ConfigPath;
@@ -21,11 +21,10 @@ struct RunState {
   int ListFile = 0;  // file handle; 0 when none is held
   // The line being handled and what the nodelist has set so far.
   Text CurrentLine;
-  Text KeywordWindow;
+  Text KeywordWindow;  // the first nine bytes of CurrentLine, upper-cased
   Text CurrentZone;
   Text CurrentNet;
   Text CurrentNode;
-  std::int32_t ScanLength = 0;
   // The entry fields of the last zone, host or node line.
   Text NodeName;
   Text Location;

@@ -38,25 +38,10 @@ std::string_view Mid(std::string_view s, std::int32_t p, std::int32_t n) {
   return s.substr(start, static_cast<std::size_t>(n));
 }
 
-std::string_view Left(std::string_view s, std::int32_t n) {
-  if (n < 0) Raise(5);
-  return s.substr(0, static_cast<std::size_t>(n));
-}
-
 std::string_view Right(std::string_view s, std::int32_t n) {
   if (n < 0) Raise(5);
   const auto count = static_cast<std::size_t>(n);
   return count >= s.size() ? s : s.substr(s.size() - count);
-}
-
-std::int32_t InStr(std::int32_t p, std::string_view s, std::string_view t) {
-  if (s.empty()) return 0;
-  if (p < 1) Raise(5);
-  const auto start = static_cast<std::size_t>(p - 1);
-  if (start >= s.size()) return 0;
-  if (t.empty()) return p;
-  const auto found = s.find(t, start);
-  return found == std::string_view::npos ? 0 : static_cast<std::int32_t>(found + 1);
 }
 
 std::string_view LTrim(std::string_view s) {

@@ -19,11 +19,8 @@ void AppendText(Text& text, std::string_view more);
 
 // Up to n bytes of s from position p; p < 1 or n < 0 raises 5.
 std::string_view Mid(std::string_view s, std::int32_t p, std::int32_t n);
-// The first or the last n bytes of s, all of s when n is at least its length.
-std::string_view Left(std::string_view s, std::int32_t n);
+// The last n bytes of s, all of s when n is at least its length.
 std::string_view Right(std::string_view s, std::int32_t n);
-// Position of the first t in s at or after p, else 0; p < 1 raises 5 (unless s is empty).
-std::int32_t InStr(std::int32_t p, std::string_view s, std::string_view t);
 // s without its leading or trailing blanks (0x20 only).
 std::string_view LTrim(std::string_view s);
 std::string_view RTrim(std::string_view s);

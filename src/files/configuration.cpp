@@ -27,10 +27,8 @@ void LoadConfiguration(Session& session) {
   RunState& state = session.state;
   // The name as the user wrote it, so that of two files differing only in case the
   // one written wins; resolution still finds the other by its upper-cased name.
-  const Text path = UCase(state.ConfigPathAsWritten) == state.ConfigPath ? state.ConfigPathAsWritten
-                                                                          : state.ConfigPath;
   TextFileReader& reader = session.reader;
-  state.ListFile = reader.OpenTextFile(path);
+  state.ListFile = reader.OpenTextFile(state.ConfigPathAsWritten);
   reader.ReadTextLine(state.ListFile, state.NetworkName);
   reader.ReadTextLine(state.ListFile, state.NodelistBase);
   reader.ReadTextLine(state.ListFile, state.OutputPath);

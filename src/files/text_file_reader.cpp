@@ -75,7 +75,6 @@ void TextFileReader::ReadTextLine(int handle, Text& line) {
   line.clear();
   Source& source = Get(handle);
   if (AtEnd(source)) Raise(62);
-  bool after_lf = false;
   for (;;) {
     if (!Fill(source)) {
       source.ended = true;
@@ -88,27 +87,16 @@ void TextFileReader::ReadTextLine(int handle, Text& line) {
       if (line.size() + (scan - source.next) > kMaxLineLength) Raise(5);
       line.append(block + source.next, scan - source.next);
       source.next = scan;
-      after_lf = false;
       if (scan == source.end) continue;  // the block ran out before a decisive byte
     }
-    const char byte = block[source.next++];
-    switch (byte) {
+    switch (block[source.next++]) {
       case kNul:
-        after_lf = false;
         break;
       case kLf:
-        if (line.size() + 1 > kMaxLineLength) Raise(5);
-        line.push_back(kLf);
-        after_lf = true;
-        break;
+        return;
       case kCr:
-        if (after_lf) {  // LF CR inside a line is data
-          if (line.size() + 1 > kMaxLineLength) Raise(5);
-          line.push_back(kCr);
-          after_lf = false;
-          break;
-        }
-        // The line ends; one byte of look-ahead takes an LF with it.
+        // The line ends; one byte of look-ahead takes an LF with it, so that CR LF is
+        // one line end. An LF before a CR is a line end of its own.
         if (!Fill(source)) {
           source.ended = true;
         } else if (source.block[source.next] == kLf) {

@@ -1,5 +1,5 @@
-// The one line reader for every input file: CR LF and CR end lines, an LF alone is
-// data, NUL bytes vanish and the first 0x1A ends all data. Reads ahead in blocks.
+// The one line reader for every input file: CR LF, CR and LF each end a line, NUL
+// bytes vanish and the first 0x1A ends all data. Reads ahead in large blocks.
 #pragma once
 
 #include <cstddef>

@@ -13,15 +13,14 @@ enum class EntryKind { kZone, kHost, kNode };
 
 // Cuts the field that starts at `start` (1-based) out of `line`: `target` receives
 // the bytes up to the next comma when they are not empty. Returns the position past
-// that comma. A field with no comma after it, or a start or a field length past
-// 32,767 (positions are 16-bit), raises 6.
+// that comma, where the next field starts. A field with no comma after it, or a start
+// or a field length past 32,767 (positions are 16-bit), raises 6; a start below 1
+// raises 5.
 std::int32_t ScanField(std::string_view line, std::int32_t start, Text& target);
 // Scans fields 2 to 6 of CurrentLine for the kind and cleans the three names.
 // Field 2 of a zone line sets CurrentZone and CurrentNet together, or neither.
 void ScanEntry(RunState& state, EntryKind kind);
-// The text trimmed of blanks, with every "_" turned into a blank.
-Text CleanName(std::string_view text);
-// The same cleaning in place, reusing the text's buffer.
-void CleanNameInPlace(Text& text);
+// Trims the name of its blanks at both ends, then turns every "_" into a blank.
+void CleanName(Text& name);
 
 }  // namespace tabulon

@@ -1,10 +1,7 @@
 #include "render/page_layout.h"
 
 #include <array>
-#include <cstdint>
-#include <cstring>
 
-#include "common/byte_words.h"
 #include "common/failure.h"
 #include "files/output_writer.h"
 #include "files/session.h"
@@ -51,98 +48,36 @@ std::string_view ReferenceFor(char byte) {
   }
 }
 
-// True when one of the eight bytes of `word` is "&", "<", ">" or the double quote.
-// "<" and ">" differ only in bit 1, "&" and the quote only in bit 2, so two tests
-// for a zero byte cover all four.
-constexpr bool HoldsReference(std::uint64_t word) {
-  return HasZeroByte((word | RepeatByte(0x02)) ^ RepeatByte('>')) |
-         HasZeroByte((word | RepeatByte(0x04)) ^ RepeatByte('&'));
-}
-
 // A value from the nodelist in a row, where "&", "<", ">" and the double quote become
 // character references; every other byte goes in unchanged.
 struct Value {
   std::string_view text;
 };
 
-// The bytes a piece takes in the row: a value as it is, or with its references.
-std::size_t PlainSize(std::string_view fixed) { return fixed.size(); }
-std::size_t PlainSize(Value value) { return value.text.size(); }
-std::size_t EscapedSize(std::string_view fixed) { return fixed.size(); }
-std::size_t EscapedSize(Value value) {
+// The length of the run of bytes at the start of `text` that go in as they are.
+std::size_t PlainRun(std::string_view text) {
   std::size_t size = 0;
-  for (const char byte : value.text)
-    size += kNeedsReference[static_cast<unsigned char>(byte)] ? ReferenceFor(byte).size() : 1;
+  while (size < text.size() && !kNeedsReference[static_cast<unsigned char>(text[size])]) ++size;
   return size;
 }
 
-// Copies a piece to `to` as it is and returns the end of what it wrote; `references`
-// is set when a value holds one of the four bytes. A value goes eight bytes at a
-// time, and its last word may overlap the one before it; the copy is inlined into
-// each row, so that the word constants are set up once for the row.
-char* PutPlain(char* to, std::string_view fixed, bool&) {
-  std::memcpy(to, fixed.data(), fixed.size());
-  return to + fixed.size();
-}
-[[gnu::always_inline]] inline char* PutPlain(char* to, Value value, bool& references) {
-  const char* const from = value.text.data();
-  const std::size_t size = value.text.size();
-  if (size < 8) {
-    for (std::size_t at = 0; at < size; ++at) {
-      to[at] = from[at];
-      references |= kNeedsReference[static_cast<unsigned char>(from[at])];
-    }
-    return to + size;
+void Put(Text& out, std::string_view fixed) { out.append(fixed); }
+void Put(Text& out, Value value) {
+  std::string_view rest = value.text;
+  for (std::size_t plain; (plain = PlainRun(rest)) < rest.size(); rest.remove_prefix(plain + 1)) {
+    out.append(rest.substr(0, plain));
+    out.append(ReferenceFor(rest[plain]));
   }
-  bool found = false;
-  for (std::size_t at = 0; at + 8 < size; at += 8) {
-    const std::uint64_t word = LoadWord(from + at);
-    found |= HoldsReference(word);
-    StoreWord(to + at, word);
-  }
-  const std::uint64_t last = LoadWord(from + size - 8);
-  found |= HoldsReference(last);
-  StoreWord(to + size - 8, last);
-  references |= found;
-  return to + size;
+  out.append(rest);
 }
 
-// Copies a piece to `to` with the references in its value; returns the end.
-char* PutEscaped(char* to, std::string_view fixed) {
-  std::memcpy(to, fixed.data(), fixed.size());
-  return to + fixed.size();
-}
-char* PutEscaped(char* to, Value value) {
-  for (const char byte : value.text) {
-    if (kNeedsReference[static_cast<unsigned char>(byte)]) {
-      to = PutEscaped(to, ReferenceFor(byte));
-    } else {
-      *to++ = byte;
-    }
-  }
-  return to;
-}
-
-// Builds the row of `pieces` in `out` (OutLine), whose buffer it writes in place. Its
-// length is known before a byte of it is copied, so one check against the 32,767-byte
-// limit (5) serves the whole row. Most rows have no byte to escape and are copied as
-// they are; a row that has one is built again with its references, after a check of
-// that length.
+// Builds the row of `pieces` in `out` (OutLine), reusing its buffer. A row longer
+// than 32,767 bytes raises 5.
 template <typename... Pieces>
 void BuildRow(Text& out, const Pieces&... pieces) {
-  const std::size_t plain = (PlainSize(pieces) + ...);
-  if (plain > kMaxTextLength) Raise(5);
-  out.resize(plain);
-  bool references = false;
-  char* to = out.data();
-  ((to = PutPlain(to, pieces, references)), ...);
-  if (!references) return;
-
-  const std::size_t escaped = (EscapedSize(pieces) + ...);
-  if (escaped > kMaxTextLength) Raise(5);
-  out.resize(escaped);
-  to = out.data();
-  ((to = PutEscaped(to, pieces)), ...);
+  out.clear();
+  (Put(out, pieces), ...);
+  if (out.size() > kMaxTextLength) Raise(5);
 }
 
 // Two or four decimal digits, with leading zeros.

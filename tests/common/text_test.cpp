@@ -11,32 +11,15 @@ namespace {
 
 using testing::FailureOf;
 
-TEST(TextOperations, MidLeftRightFollowOneBasedPositions) {
+TEST(TextOperations, MidAndRightFollowOneBasedPositions) {
   EXPECT_EQ(Mid("Host,123,", 6, 3), "123");
   EXPECT_EQ(Mid("abc", 2, 10), "bc");     // fewer when the text ends first
   EXPECT_EQ(Mid("abc", 4, 1), "");        // past the end
   EXPECT_EQ(Mid("abc", 1, 0), "");
-  EXPECT_EQ(Left("abcdef", 9), "abcdef");
-  EXPECT_EQ(Left("abcdef", 2), "ab");
   EXPECT_EQ(Right("NODELIST.233", 3), "233");
   EXPECT_EQ(Right("AB", 3), "AB");
   EXPECT_EQ(FailureOf([] { Mid("abc", 0, 1); }), 5);
   EXPECT_EQ(FailureOf([] { Mid("abc", 1, -1); }), 5);
-}
-
-TEST(TextOperations, InStrSearchesFromAPosition) {
-  struct Case {
-    std::int32_t start;
-    std::string text, wanted;
-    std::int32_t position;
-  } cases[] = {
-      {1, ";A text", ";A ", 1},   {1, "x;A text", ";A ", 2}, {3, "a,b,c", ",", 4},
-      {1, "abc", ",", 0},         {4, "abc", "", 0},         {2, "abc", "", 2},
-      {1, "", "", 0},             {0, "", "x", 0},  // an empty text gives 0 for every start
-  };
-  for (const Case& c : cases)
-    EXPECT_EQ(InStr(c.start, c.text, c.wanted), c.position) << c.text << " / " << c.wanted;
-  EXPECT_EQ(FailureOf([] { InStr(0, "abc", "a"); }), 5);
 }
 
 TEST(TextOperations, TrimsRemoveBlanksOnly) {

@@ -68,6 +68,22 @@ TEST_P(LoadConfigurationTest, ReadsThreeLinesAsTheyStand) {
   EXPECT_EQ(state().NodelistBase, "");
   EXPECT_EQ(state().OutputPath, "out.html");
 
+  // LF ends, and a mix of all three.
+  world().File("lf.cfg", "Lf Net\nnodes/lf\nlf.html\nignored\n");
+  ASSERT_EQ(Load("lf.cfg"), 0);
+  EXPECT_EQ(state().NetworkName, "Lf Net");
+  EXPECT_EQ(state().NodelistBase, "nodes/lf");
+  EXPECT_EQ(state().OutputPath, "lf.html");
+  world().File("mixed.cfg", "Mixed\r\nnodes/mixed\nmixed.html\r");
+  ASSERT_EQ(Load("mixed.cfg"), 0);
+  EXPECT_EQ(state().NetworkName, "Mixed");
+  EXPECT_EQ(state().NodelistBase, "nodes/mixed");
+  EXPECT_EQ(state().OutputPath, "mixed.html");
+  world().File("lfcr.cfg", "Net\n\rout.html\n");  // LF CR: an empty line 2
+  ASSERT_EQ(Load("lfcr.cfg"), 0);
+  EXPECT_EQ(state().NodelistBase, "");
+  EXPECT_EQ(state().OutputPath, "out.html");
+
   world().File("marker.cfg", "Net\r\nnodelist\r\nout.ht\x1aml\r\n");
   ASSERT_EQ(Load("marker.cfg"), 0);
   EXPECT_EQ(state().OutputPath, "out.ht") << "0x1A inside line 3 ends it";
@@ -79,7 +95,7 @@ TEST_P(LoadConfigurationTest, BrokenConfigurationsFail) {
   world().File("one.cfg", "Net\r\n");
   world().File("two.cfg", "Net\r\nnodelist\r\n");
   world().File("early.cfg", "Net\r\nnodelist\r\n\x1aout.html\r\n");
-  world().File("lf.cfg", "Net\nnodelist\nout.html\n");
+  world().File("lf-two.cfg", "Net\nnodelist\n");
   world().File("long.cfg", std::string(kMaxLineLength + 1, 'n') + "\r\nnodelist\r\nout.html\r\n");
   const struct {
     const char* arguments;
@@ -87,13 +103,11 @@ TEST_P(LoadConfigurationTest, BrokenConfigurationsFail) {
   } cases[] = {
       {"", 52},           {"   ", 52},          {"missing.cfg", 53}, {"nodir/net.cfg", 76},
       {"etc", 75},        {"net*.cfg", 64},     {"empty.cfg", 62},   {"one.cfg", 62},
-      {"two.cfg", 62},    {"early.cfg", 62},    {"lf.cfg", 62},      {"long.cfg", 5},
+      {"two.cfg", 62},    {"early.cfg", 62},    {"lf-two.cfg", 62},  {"long.cfg", 5},
   };
   for (const auto& c : cases) EXPECT_EQ(Load(c.arguments), c.error) << "'" << c.arguments << "'";
   Load("two.cfg");
   EXPECT_EQ(state().NodelistBase, "nodelist") << "what was read before the failure stays";
-  Load("lf.cfg");
-  EXPECT_EQ(state().NetworkName, "Net\nnodelist\nout.html\n");
   EXPECT_EQ(world().Bytes("two.cfg"), "Net\r\nnodelist\r\n") << "the configuration is never written";
 }
 

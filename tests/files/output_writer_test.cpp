@@ -80,7 +80,8 @@ TEST_P(OutputWriterTest, TemplatesReachThePageAsTheReaderYieldsThem) {
   } cases[] = {
       {"CR LF", "a\r\nb\r\n", "a\r\nb\r\n"},
       {"CR only", "a\rb\r", "a\r\nb\r\n"},
-      {"LF only: one line", "a\nb\n", "a\nb\n\r\n"},
+      {"LF only", "a\nb\n", "a\r\nb\r\n"},
+      {"mixed", "a\nb\r\nc\rd", "a\r\nb\r\nc\r\nd\r\n"},
       {"last line without an end", "a\r\nb", "a\r\nb\r\n"},
       {"NUL bytes vanish", "a"s + '\0' + "b\r\n", "ab\r\n"},
       {"up to the 0x1A", "a\r\nb\x1a" "c\r\n", "a\r\nb\r\n"},

@@ -1,5 +1,5 @@
-// The line reader against the byte-state table: line ends, NUL, 0x1A, the length
-// limit, and lines that straddle the read-ahead blocks.
+// The line reader against its rules: CR LF, CR and LF line ends, NUL, 0x1A, the length
+// limit, and lines that straddle the read-ahead blocks, beside a plain reference.
 #include "files/text_file_reader.h"
 
 #include <gtest/gtest.h>
@@ -13,6 +13,7 @@
 #include "platform/memory_file_system.h"
 #include "platform/posix_file_system.h"
 #include "support/failure_of.h"
+#include "support/reference_lines.h"
 #include "support/temp_dir.h"
 
 namespace tabulon {
@@ -51,11 +52,17 @@ TEST(TextFileReaderTest, FollowsTheLineEndTable) {
       {"CR LF ends lines, no empty line after the last", "ab\r\ncd\r\n", {"ab", "cd"}},
       {"CR alone ends lines", "ab\rcd\r", {"ab", "cd"}},
       {"last line without a line end", "ab\r\ncd", {"ab", "cd"}},
-      {"LF alone is data", "ab\ncd\nef", {"ab\ncd\nef"}},
-      {"LF-only file ending in LF", "ab\ncd\n", {"ab\ncd\n"}},
-      {"LF CR is data; the next CR ends the line", "a\n\rb\rc", {"a\n\rb", "c"}},
-      {"LF LF CR keeps the CR", "a\n\n\rb\r", {"a\n\n\rb"}},
-      {"NUL after LF clears it, so the CR ends the line", "a\n"s + '\0' + "\rb", {"a\n", "b"}},
+      {"LF alone ends lines", "ab\ncd\nef", {"ab", "cd", "ef"}},
+      {"LF-only file ending in LF: no empty line after it", "ab\ncd\n", {"ab", "cd"}},
+      {"LF LF: an empty line between", "a\n\nb", {"a", "", "b"}},
+      {"LF CR is two line ends, the second line empty", "a\n\rb\rc", {"a", "", "b", "c"}},
+      {"LF LF CR: two empty lines", "a\n\n\rb\r", {"a", "", "", "b"}},
+      {"CR LF LF: one line end, then an empty line", "a\r\n\nb", {"a", "", "b"}},
+      {"mixed line ends", "a\r\nb\nc\rd", {"a", "b", "c", "d"}},
+      {"NUL before LF is dropped", "a"s + '\0' + "\nb", {"a", "b"}},
+      {"NUL after LF starts the next line", "a\n"s + '\0' + "b\n", {"a", "b"}},
+      {"NUL between LF and CR: an empty line", "a\n"s + '\0' + "\rb", {"a", "", "b"}},
+      {"NUL between CR and LF: the LF ends an empty line", "a\r"s + '\0' + "\nb", {"a", "", "b"}},
       {"NUL bytes vanish", "a"s + '\0' + "b" + '\0' + "\r\n", {"ab"}},
       {"a file of NULs is one empty line", "\0\0"s, {""}},
       {"empty lines between others", "a\r\n\r\n\rb", {"a", "", "", "b"}},
@@ -65,57 +72,36 @@ TEST(TextFileReaderTest, FollowsTheLineEndTable) {
       {"0x1A at the start of a line", "ab\r\n\x1a" "cd", {"ab"}},
       {"0x1A last", "ab\r\n\x1a", {"ab"}},
       {"0x1A right after an ending CR", "ab\r\x1a" "cd", {"ab"}},
-      {"0x1A after LF ends the line", "a\n\x1a" "b", {"a\n"}},
+      {"0x1A right after an ending LF", "a\n\x1a" "b\n", {"a"}},
+      {"LF then 0x1A inside the next line", "a\nb\x1a" "c\n", {"a", "b"}},
   };
   for (const ReaderCase& c : cases) EXPECT_EQ(ReadAll(c.bytes), c.lines) << c.what;
 }
 
 TEST(TextFileReaderTest, LineLengthLimit) {
   EXPECT_EQ(ReadAll(std::string(kMaxLineLength, 'x') + "\r\n"), Lines{std::string(kMaxLineLength, 'x')});
+  // An LF right at the limit ends the line; so do 40,000 of them, as empty lines.
+  EXPECT_EQ(ReadAll(std::string(kMaxLineLength, 'x') + "\ny"), (Lines{std::string(kMaxLineLength, 'x'), "y"}));
+  EXPECT_EQ(ReadAll(std::string(40000, '\n')), Lines(40000, ""));
   // NUL bytes are dropped before they count.
   EXPECT_EQ(ReadAll(std::string(kMaxLineLength, 'x') + std::string(5, '\0')),
             Lines{std::string(kMaxLineLength, 'x')});
   for (const std::string& bytes : {std::string(kMaxLineLength + 1, 'x'),
-                                  std::string(kMaxLineLength, 'x') + "\n",
-                                  std::string(40000, '\n')}) {
+                                  std::string(kMaxLineLength + 1, 'x') + "\n",
+                                  "a\n" + std::string(kMaxLineLength + 1, 'x') + "\r\n"}) {
     MemoryFileSystem files;
     files.AddFile("f.txt", bytes);
     TextFileReader reader(files);
     const int handle = reader.OpenTextFile("f.txt");
     Text line;
-    EXPECT_EQ(FailureOf([&] { reader.ReadTextLine(handle, line); }), 5) << bytes.size();
+    const int error = FailureOf([&] {
+      while (!reader.AtTextEnd(handle)) reader.ReadTextLine(handle, line);
+    });
+    EXPECT_EQ(error, 5) << bytes.size();
   }
 }
 
-// The table applied one byte at a time, the plainest way it can be written.
-Lines ReferenceLines(std::string_view bytes) {
-  Lines lines;
-  std::size_t i = 0;
-  while (i < bytes.size() && bytes[i] != '\x1a') {
-    std::string line;
-    bool after_lf = false;
-    bool ended = false;
-    while (!ended) {
-      if (i == bytes.size()) break;
-      const char b = bytes[i++];
-      if (b == '\x1a') {
-        i = bytes.size();
-        break;
-      }
-      if (b == '\r' && !after_lf) {
-        if (i < bytes.size() && bytes[i] == '\n') ++i;
-        ended = true;
-      } else if (b == '\0') {
-        after_lf = false;
-      } else {
-        line.push_back(b);
-        after_lf = b == '\n';
-      }
-    }
-    lines.push_back(line);
-  }
-  return lines;
-}
+Lines ReferenceLines(std::string_view bytes) { return testing::ReferenceLineTexts(bytes); }
 
 TEST(TextFileReaderTest, AgreesWithTheTableAcrossBlockBoundaries) {
   std::mt19937 random(2333);
@@ -135,6 +121,17 @@ TEST(TextFileReaderTest, AgreesWithTheTableAcrossBlockBoundaries) {
   split += "\ny";
   EXPECT_EQ(ReadAll(split), ReferenceLines(split));
   EXPECT_EQ(ReadAll(split).back(), "y");
+}
+
+TEST(TextFileReaderTest, FindsEachSpecialByteAtEveryPlaceInARun) {
+  for (const char special : {'\r', '\n', '\0', '\x1a'}) {
+    for (std::size_t before = 0; before <= 17; ++before) {
+      for (const std::string_view after : {"", "y", "\r", "\n\r", "yyyyyyyyy\r\n", "\n\nq\r\n"}) {
+        const std::string bytes = std::string(before, 'x') + special + std::string(after) + "zz\r\nlast";
+        ASSERT_EQ(ReadAll(bytes), ReferenceLines(bytes)) << static_cast<int>(special) << " after " << before;
+      }
+    }
+  }
 }
 
 TEST(TextFileReaderTest, RealNodelistsFromDisk) {

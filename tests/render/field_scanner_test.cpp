@@ -190,7 +190,38 @@ TEST(CleanName, TrimsBlanksThenTurnsUnderscoresIntoBlanks) {
       {"&<>\"\xA6'", "&<>\"\xA6'"},
   };
   for (const Case& c : cases) {
-    EXPECT_EQ(CleanName(c.in), c.out) << '[' << c.in << ']';
+    Text name = c.in;
+    CleanName(name);
+    EXPECT_EQ(name, c.out) << '[' << c.in << ']';
+  }
+}
+
+// Names of every length up to 30 cut from a mix of "_", blanks and bytes one bit away
+// from "_", cleaned alone and as the three name fields of an entry, against trimming
+// and replacing done one byte at a time.
+TEST(CleanName, AgreesWithTrimThenReplaceOnMixedBytes) {
+  const std::string_view mix = "_a_\x5e\x7f\xdf_\x1f_-\x5d__ x";
+  for (std::size_t length = 0; length <= 2 * mix.size(); ++length) {
+    for (std::size_t offset = 0; offset < mix.size(); ++offset) {
+      std::string text;
+      for (std::size_t i = 0; i < length; ++i) text += mix[(offset + i) % mix.size()];
+      std::string expected(LTrim(RTrim(text)));
+      for (char& c : expected)
+        if (c == '_') c = ' ';
+      Text cleaned = text;
+      CleanName(cleaned);
+      ASSERT_EQ(cleaned, expected) << "'" << text << "'";
+
+      // An empty field cleans the value the names kept once more.
+      RunState state;
+      state.NodeName = state.Location = state.SysopName = " _kept_ ";
+      state.CurrentLine = ",1," + text + "," + text + "," + text + ",P,";
+      ScanEntry(state, EntryKind::kNode);
+      const std::string scanned = text.empty() ? std::string(" kept ") : expected;
+      ASSERT_EQ(state.NodeName, scanned) << "'" << text << "'";
+      ASSERT_EQ(state.Location, scanned) << "'" << text << "'";
+      ASSERT_EQ(state.SysopName, scanned) << "'" << text << "'";
+    }
   }
 }
 

@@ -148,5 +148,36 @@ TEST_F(PageLayoutTest, AFailingRowAddsNothingToThePage) {
   }
 }
 
+// Every byte but the comma (which would end the field) and the blank and "_" (which
+// the name cleaning changes), at every offset, in names of 1 to 24 bytes, against
+// escaping done one byte at a time.
+TEST_F(PageLayoutTest, RowValuesAreEscapedWhereverTheSpecialBytesStand) {
+  const auto escaped = [](std::string_view value) {
+    std::string out;
+    for (const char c : value) {
+      if (c == '&') out += "&amp;";
+      else if (c == '<') out += "&lt;";
+      else if (c == '>') out += "&gt;";
+      else if (c == '"') out += "&quot;";
+      else out += c;
+    }
+    return out;
+  };
+  std::string bytes;
+  for (int b = 0; b < 256; ++b)
+    if (b != ',' && b != ' ' && b != '_') bytes += static_cast<char>(b);
+  for (std::size_t length = 1; length <= 24; ++length) {
+    for (std::size_t offset = 0; offset < bytes.size(); ++offset) {
+      std::string name;
+      for (std::size_t i = 0; i < length; ++i) name += bytes[(offset + i) % bytes.size()];
+      session.state.CurrentLine = ",1," + name + ",P,S,T,9600";
+      WriteNodeRow(session);
+      ASSERT_EQ(session.state.OutLine,
+                "<tr><td>:/1</td><td>" + escaped(name) + "</td><td>S</td><td>P</td><td>T</td></tr>\r\n")
+          << "name of " << length << " bytes from offset " << offset;
+    }
+  }
+}
+
 }  // namespace
 }  // namespace tabulon

@@ -4,10 +4,14 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <ostream>
 #include <string>
+#include <string_view>
+#include <vector>
 
 #include "common/failure.h"
+#include "common/text.h"
 #include "files/session.h"
 #include "platform/fakes.h"
 #include "platform/memory_file_system.h"
@@ -62,8 +66,15 @@ const Case kCases[] = {
      "9", "N"},
     {"a node name that starts Down is skipped", ",12,Down,a,b,c,d,", "", "1", "100", "9", ""},
     {"a down entry", "Down,12,a,b,c,d,", "", "1", "100", "9", ""},
-    {"a region entry", "Region,10,a,b,c,d,", "", "1", "100", "9", ""},
+    {"a region line sets the net and yields nothing", "region,10,a,b,c,d,", "", "1", "10", "9", ""},
+    {"a region line of its number alone", "Region,24", "", "1", "24", "9", ""},
+    {"an empty region number keeps the net", "Region,,a,b,c,d,", "", "1", "100", "9", ""},
+    {"a region line cut short after its keyword", "Region,", "", "1", "100", "9", ""},
     {"a region keyword inside a node line skips it", ",Region,a,b,c,d,e,", "", "1", "100", "9", ""},
+    {"a region keyword not at the start sets nothing", ",1Region,a,b,c,d,", "", "1", "100", "9", ""},
+    {"a tab before a region keyword: skipped, the net kept", "\tRegion,24,a,b,c,d,", "", "1", "100", "9", ""},
+    {"a region keyword past the window is a node's name", ",5,Region,a,b,c,d,",
+     "<tr><td>1:100/5</td><td>Region</td><td>b</td><td>a</td><td>c</td></tr>\r\n", "1", "100", "5", "N"},
     {"a hub entry", "Hub,1,a,b,c,d,", "", "1", "100", "9", ""},
     {"a private entry", "Pvt,7,a,b,c,d,", "", "1", "100", "9", ""},
     {"a hold entry", "HOLD,8,a,b,c,d,", "", "1", "100", "9", ""},
@@ -150,6 +161,36 @@ TEST_P(DispatchLineTest, RowsValuesAndScreen) {
 INSTANTIATE_TEST_SUITE_P(Lines, DispatchLineTest, ::testing::ValuesIn(kCases),
                          [](const ::testing::TestParamInfo<Case>& info) { return "line" + std::to_string(info.index); });
 
+// The node rows of a short list, in order: region independents are numbered by
+// their region until the next host line, and a later region takes over again.
+TEST(DispatchLine, NodesAreNumberedByTheZoneRegionOrHostAboveThem) {
+  MemoryFileSystem files;
+  MemoryScreen screen;
+  FakeKeyboard keyboard;
+  FixedClock clock;
+  Platform platform{files, screen, keyboard, clock};
+  Session session{platform};
+  session.state.OutputPath = kPage;
+  const char* const lines[] = {
+      "Zone,2,Zone_Two,Somewhere,A_B,1-1,9600,CM", ",1,a,b,c,d,9600",
+      "Region,24,Region_24,Somewhere,A_B,1-1,9600", ",5,a,b,c,d,9600",     ",6,a,b,c,d,9600",
+      "Host,2410,Net_2410,Somewhere,A_B,1-1,9600",  ",7,a,b,c,d,9600",     "Hub,100,h,b,c,d,9600",
+      ",8,a,b,c,d,9600",                            "REGION,25,Region_25", ",9,a,b,c,d,9600",
+  };
+  std::vector<std::string> numbers;
+  for (const char* line : lines) {
+    session.state.CurrentLine = line;
+    DispatchLine(session);
+  }
+  const std::string page = files.Contents(kPage).value_or("");
+  for (std::size_t at = page.find("<tr><td>"); at != std::string_view::npos; at = page.find("<tr><td>", at + 1)) {
+    const std::size_t from = at + std::string_view("<tr><td>").size();
+    numbers.emplace_back(page.substr(from, page.find("</td>", from) - from));
+  }
+  EXPECT_EQ(numbers, (std::vector<std::string>{"Zone 2", "2:2/1", "2:24/5", "2:24/6", "Host 2410", "2:2410/7",
+                                               "2:2410/8", "2:25/9"}));
+}
+
 TEST(DispatchLine, NormalisesTheLineAndUpperCasesTheWindow) {
   MemoryFileSystem files;
   MemoryScreen screen;
@@ -162,6 +203,59 @@ TEST(DispatchLine, NormalisesTheLineAndUpperCasesTheWindow) {
   DispatchLine(session);
   EXPECT_EQ(session.state.CurrentLine, "\thub,1,\x81\xA4z,b,c,d,  \t");
   EXPECT_EQ(session.state.KeywordWindow, "\tHUB,1,\x9A\xA5");
+}
+
+// Random windows of nine bytes and fewer drawn from the keywords' own bytes, each line
+// followed by enough fields that no scan fails: the rows appended against the keyword
+// tests made by searching the upper-cased window directly.
+TEST(DispatchLine, KeywordTestsAgreeWithSearchingTheWindow) {
+  const std::vector<std::string_view> tokens = {";A ", ";", ",", "DOWN,", "zone,", "Zone", "REGION,",
+                                                "Host,", "HOST", "1", "x", "\t", "Hub,", "ON,"};
+  std::uint64_t seed = 12345;
+  const auto next = [&seed] {
+    seed = seed * 6364136223846793005ull + 1442695040888963407ull;
+    return static_cast<std::size_t>(seed >> 33);
+  };
+  MemoryFileSystem files;
+  MemoryScreen screen;
+  FakeKeyboard keyboard;
+  FixedClock clock;
+  Platform platform{files, screen, keyboard, clock};
+  Session session{platform};
+  session.state.OutputPath = kPage;
+  std::size_t seen = 0;  // bytes of the page already looked at
+  for (int round = 0; round < 20000; ++round) {
+    std::string head;
+    const std::size_t count = next() % 5;
+    for (std::size_t i = 0; i < count; ++i) head += tokens[next() % tokens.size()];
+    const std::string line = head + ",1,B,P,S,T,9600,CM";
+
+    std::string window(LTrim(RTrim(line)).substr(0, 9));
+    window = UCase(window);
+    const auto holds = [&window](std::string_view text) { return window.find(text) != std::string::npos; };
+    std::vector<std::string> expected;
+    if (holds(";A ")) expected.push_back("comment");
+    if (!holds(";") && !holds("DOWN,")) {
+      if (holds("ZONE,")) expected.push_back("zone");
+      if (!holds("REGION,")) {
+        if (holds("HOST,")) expected.push_back("host");
+        if (window.substr(0, 3).find(',') != std::string::npos) expected.push_back("node");
+      }
+    }
+
+    session.state.CurrentLine = line;
+    DispatchLine(session);
+    const std::string page = files.Contents(kPage).value_or("");
+    std::vector<std::string> rows;
+    for (std::size_t end; (end = page.find("\r\n", seen)) != std::string::npos; seen = end + 2) {
+      const std::string_view row = std::string_view(page).substr(seen, end - seen);
+      rows.push_back(row.starts_with("<TR><TD colspan=5>") ? "comment"
+                     : row.starts_with("<tr><td>Zone ")   ? "zone"
+                     : row.starts_with("<tr><td>Host ")   ? "host"
+                                                          : "node");
+    }
+    ASSERT_EQ(rows, expected) << "line '" << line << "'";
+  }
 }
 
 }  // namespace

@@ -124,5 +124,68 @@ TEST(PageGolden, RealNodelistsConvertWithOneRowPerEntry) {
   EXPECT_EQ(lists, 2);
 }
 
+// A text with each CR LF turned into an LF alone, as a Linux tool converts it.
+std::string WithLfEnds(std::string_view bytes) {
+  std::string out;
+  for (std::size_t at = 0; at < bytes.size(); ++at)
+    if (!(bytes[at] == '\r' && at + 1 < bytes.size() && bytes[at + 1] == '\n')) out.push_back(bytes[at]);
+  return out;
+}
+
+TEST(PageGolden, LfOnlyCopiesOfTheRealNodelistsGiveTheSamePage) {
+  const fs::path folder = TABULON_SHARED_NODELISTS;
+  if (!fs::is_directory(folder)) GTEST_SKIP() << "real nodelists not found at " << folder;
+  int lists = 0;
+  for (const auto& entry : fs::recursive_directory_iterator(folder)) {
+    const std::string name = entry.path().filename().string();
+    if (!entry.is_regular_file() || !name.starts_with("tqwnet.")) continue;
+    ++lists;
+    SCOPED_TRACE(name);
+    const std::string bytes = ReadFile(entry.path());
+    ASSERT_NE(bytes.find("\r\n"), std::string::npos);
+    std::string pages[2];
+    for (const bool lf : {false, true}) {
+      Conversion run;
+      const auto ends = [lf](std::string_view text) { return lf ? WithLfEnds(text) : std::string(text); };
+      run.files.AddFile("REAL.CFG", ends("Real\r\ntqwnet\r\nPAGE.HTM\r\n"));
+      run.files.AddFile("header.txt", ends("<html>\r\n<body>\r\n"));
+      run.files.AddFile("footer.txt", ends("</body>\r\n</html>\r\n"));
+      run.files.AddFile(name, ends(bytes));
+      run.Convert("REAL.CFG");
+      EXPECT_EQ(run.status, 0) << (lf ? "LF" : "CR LF");
+      pages[lf] = run.page;
+    }
+    std::size_t rows = 0;
+    for (std::size_t at = pages[0].find("\r\n<tr><td>"); at != std::string::npos; at = pages[0].find("\r\n<tr><td>", at + 1))
+      ++rows;
+    EXPECT_GT(rows, 10u);
+    EXPECT_EQ(pages[1], pages[0]);
+  }
+  EXPECT_EQ(lists, 2);
+}
+
+// A header of many LF-ended lines, longer than the longest line the reader takes:
+// copied line by line, each with CR LF, and the run completes.
+TEST(PageGolden, ALongTemplateWithLfEndsIsCopiedLineByLine) {
+  std::string header;
+  std::string copied;
+  for (int i = 0; i < 1000; ++i) {
+    const std::string line = "<p>line " + std::to_string(i) + " of a long header</p>";
+    header += line + "\n";
+    copied += line + "\r\n";
+  }
+  ASSERT_GT(header.size(), 32766u);
+  Conversion run;
+  run.files.AddFile("NET.CFG", "Net\nnodes\nPAGE.HTM\n");
+  run.files.AddFile("header.txt", header);
+  run.files.AddFile("footer.txt", "</body>\n");
+  run.files.AddFile("nodes.001", "Zone,1,Z,P,S,1-1,9600\n,5,N,P,S,1-5,9600\n");
+  run.Convert("NET.CFG");
+  EXPECT_EQ(run.status, 0);
+  EXPECT_TRUE(run.page.starts_with(copied));
+  EXPECT_NE(run.page.find("<tr><td>1:1/5</td>"), std::string::npos);
+  EXPECT_TRUE(run.page.ends_with("</body>\r\n"));
+}
+
 }  // namespace
 }  // namespace tabulon
