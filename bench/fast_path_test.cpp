@@ -45,7 +45,7 @@ TEST(FastPaths, RowValuesAreEscapedAtEveryPlaceInAWord) {
       std::string name;
       for (std::size_t i = 0; i < length; ++i) name += bytes[(offset + i) % bytes.size()];
       state.CurrentLine = ",1," + name + ",P,S,T,9600";
-      WriteNodeRow(world.session);
+      WriteNodeRow(state, world.session.page);
       ASSERT_EQ(state.OutLine, "<tr><td>:/1</td><td>" + NaiveEscaped(name) +
                                    "</td><td>S</td><td>P</td><td>T</td></tr>\r\n")
           << "name of " << length << " bytes from offset " << offset;

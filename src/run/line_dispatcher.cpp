@@ -90,7 +90,7 @@ void DispatchLine(Session& session) {
   const Window window = SetKeywordWindow(state.KeywordWindow, state.CurrentLine);
 
   if (window.semicolon) {
-    if (HoldsKeyword<kCommentKeyword>(window)) WriteCommentRow(session);
+    if (HoldsKeyword<kCommentKeyword>(window)) WriteCommentRow(state, session.page);
     return;
   }
   // The row procedures leave the line and its window as they are, so every test can
@@ -101,16 +101,16 @@ void DispatchLine(Session& session) {
   const bool host = HoldsKeyword<kHostKeyword>(window);
   if (down) return;
   if (zone) {
-    WriteZoneRow(session);
+    WriteZoneRow(state, session.page);
     ShowZone(state, console);
   }
   if (region) return;
   if (host) {
-    WriteHostRow(session);
+    WriteHostRow(state, session.page);
     ShowHost(state, console);
   }
   if ((window.commas & 0b111) != 0) {
-    WriteNodeRow(session);
+    WriteNodeRow(state, session.page);
     ShowNode(state, console);
   }
 }

@@ -77,6 +77,10 @@ TEST_P(FileSystemTest, ResolvesNamesByCaseBothWaysExactNameFirst) {
   EXPECT_EQ(world().ReadFile("SAME.TXT"), "capital");
   EXPECT_EQ(files().Identify("NODES/nodelist.233"), files().Identify("Nodes/NodeList.233"));
   EXPECT_NE(files().Identify("same.txt"), files().Identify("SAME.TXT"));
+  // Only ASCII letters fold: the UTF-8 bytes of "å" never find "ä".
+  world().File("nodes-\xc3\xa4.html", "a-umlaut");
+  EXPECT_EQ(files().Identify("nodes-\xc3\xa5.html"), std::nullopt);
+  EXPECT_EQ(world().ReadFile("NODES-\xc3\xa4.HTML"), "a-umlaut");
 
   // A file written under another case is the existing one, not a second file.
   int handle = files().Open("lower.TXT", OpenMode::kAppend);
@@ -197,32 +201,34 @@ TEST_P(FileSystemTest, SearchYieldsTheFirstRegularMatchInDirectoryOrder) {
     return Text();
   };
   const std::vector<std::string> nodelists = {"NodeList", "nodelist.233", "nodelist.html"};
-  EXPECT_EQ(files().FindFirstMatch("nl/nodelist.*", std::nullopt), first(nodelists));
-  EXPECT_EQ(files().FindFirstMatch("NL/NODELIST.*", std::nullopt), first(nodelists));
+  EXPECT_EQ(files().FindFirstMatch("nl/nodelist.*", {}), first(nodelists));
+  EXPECT_EQ(files().FindFirstMatch("NL/NODELIST.*", {}), first(nodelists));
   const std::string found = first(nodelists);
   std::string found_as_listed;
   for (const std::string& name : listing)
     if (UCase(name) == found) found_as_listed = name;
-  EXPECT_EQ(files().FindFirstMatch("nl/nodelist.*", files().Identify("nl/" + found_as_listed)),
+  EXPECT_EQ(files().FindFirstMatch("nl/nodelist.*", {{*files().Identify("nl/" + found_as_listed)}, ""}),
             first(nodelists, found_as_listed));
-  EXPECT_EQ(files().FindFirstMatch("nl/*.233", std::nullopt), first({"nodelist.233", "other.233"}));
-  EXPECT_EQ(files().FindFirstMatch("nl/nodel?st.2?3", std::nullopt), "NODELIST.233");
-  EXPECT_EQ(files().FindFirstMatch("nl/nodelist", std::nullopt), "NODELIST");
-  EXPECT_EQ(files().FindFirstMatch("nl/nodelist.001", std::nullopt), "") << "directories never match";
-  EXPECT_EQ(files().FindFirstMatch("nl/",  std::nullopt),
+  // Names that begin with the prefix, in any case of its ASCII letters, are passed over.
+  EXPECT_EQ(files().FindFirstMatch("nl/*.233", {{}, "NODELIST."}), "OTHER.233");
+  EXPECT_EQ(files().FindFirstMatch("nl/*.233", {}), first({"nodelist.233", "other.233"}));
+  EXPECT_EQ(files().FindFirstMatch("nl/nodel?st.2?3", {}), "NODELIST.233");
+  EXPECT_EQ(files().FindFirstMatch("nl/nodelist", {}), "NODELIST");
+  EXPECT_EQ(files().FindFirstMatch("nl/nodelist.001", {}), "") << "directories never match";
+  EXPECT_EQ(files().FindFirstMatch("nl/", {}),
             first({"NodeList", "nodelist.233", "nodelist.html", "other.233", "nodelist.233.bak"}));
-  EXPECT_EQ(files().FindFirstMatch("nl/zone.*", std::nullopt), "");
-  EXPECT_EQ(files().FindFirstMatch("missing/nodelist.*", std::nullopt), "") << "a missing directory is no error";
-  EXPECT_EQ(files().FindFirstMatch("nl/other.233/x.*", std::nullopt), "");
+  EXPECT_EQ(files().FindFirstMatch("nl/zone.*", {}), "");
+  EXPECT_EQ(files().FindFirstMatch("missing/nodelist.*", {}), "") << "a missing directory is no error";
+  EXPECT_EQ(files().FindFirstMatch("nl/other.233/x.*", {}), "");
   for (const char* bad : {".*", "nl/.*", "n?/nodelist.*", "*/nodelist.*"})
-    EXPECT_EQ(FailureOf([&] { files().FindFirstMatch(bad, std::nullopt); }), 64) << bad;
+    EXPECT_EQ(FailureOf([&] { files().FindFirstMatch(bad, {}); }), 64) << bad;
 }
 
 TEST_P(FileSystemTest, EmptySearchLooksAtTheCurrentDirectory) {
   world().Dir("only-a-directory");
-  EXPECT_EQ(files().FindFirstMatch("", std::nullopt), "");
+  EXPECT_EQ(files().FindFirstMatch("", {}), "");
   world().File("Index.html", "");
-  EXPECT_EQ(files().FindFirstMatch("", std::nullopt), "INDEX.HTML");
+  EXPECT_EQ(files().FindFirstMatch("", {}), "INDEX.HTML");
 }
 
 INSTANTIATE_TEST_SUITE_P(BothFileSystems, FileSystemTest,
@@ -312,10 +318,10 @@ TEST(PosixFileSystemTest, SearchFollowsSymlinksToRegularFilesOnly) {
   fs::create_symlink(dir / "nowhere", dir / "nodelist.bad");
   PosixFileSystem files;
   const std::string base = dir.path().string() + "/";
-  EXPECT_EQ(files.FindFirstMatch(base + "nodelist.*", std::nullopt), "");
+  EXPECT_EQ(files.FindFirstMatch(base + "nodelist.*", {}), "");
   fs::create_symlink(dir / "real" / "nodelist.233", dir / "nodelist.lnk");
-  EXPECT_EQ(files.FindFirstMatch(base + "nodelist.*", std::nullopt), "NODELIST.LNK");
-  EXPECT_EQ(files.FindFirstMatch(base + "nodelist.*", files.Identify(base + "real/nodelist.233")), "")
+  EXPECT_EQ(files.FindFirstMatch(base + "nodelist.*", {}), "NODELIST.LNK");
+  EXPECT_EQ(files.FindFirstMatch(base + "nodelist.*", {{*files.Identify(base + "real/nodelist.233")}, ""}), "")
       << "the link is the file it points to";
 }
 

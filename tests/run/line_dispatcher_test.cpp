@@ -9,6 +9,7 @@
 
 #include "common/failure.h"
 #include "files/session.h"
+#include "support/new_page.h"
 #include "platform/fakes.h"
 #include "platform/memory_file_system.h"
 #include "platform/memory_screen.h"
@@ -99,7 +100,8 @@ class DispatchLineTest : public ::testing::TestWithParam<Case> {
  protected:
   DispatchLineTest() {
     RunState& state = session.state;
-    state.OutputPath = kPage;
+    session.page.Check(kPage, {});
+    session.page.Open();
     state.CurrentZone = "1";
     state.CurrentNet = "100";
     state.CurrentNode = "9";
@@ -127,7 +129,7 @@ TEST_P(DispatchLineTest, RowsValuesAndScreen) {
     error = failure.number();
   }
   EXPECT_EQ(error, c.error);
-  EXPECT_EQ(files.Contents(kPage).value_or(""), c.rows);
+  EXPECT_EQ(testing::NewPage(files, kPage).value_or(""), c.rows);
   // What a failing line leaves in the values does not matter: the run ends.
   if (c.error == 0) {
     EXPECT_EQ(session.state.CurrentZone, c.zone);
@@ -157,7 +159,8 @@ TEST(DispatchLine, NormalisesTheLineAndUpperCasesTheWindow) {
   FixedClock clock;
   Platform platform{files, screen, keyboard, clock};
   Session session{platform};
-  session.state.OutputPath = kPage;
+  session.page.Check(kPage, {});
+  session.page.Open();
   session.state.CurrentLine = "  \thub,1,\x81\xA4z,b,c,d,  \t  ";
   DispatchLine(session);
   EXPECT_EQ(session.state.CurrentLine, "\thub,1,\x81\xA4z,b,c,d,  \t");
