@@ -13,7 +13,7 @@ FileTree SnapshotTree(const fs::path& root) {
   for (const fs::directory_entry& entry : fs::recursive_directory_iterator(root)) {
     struct stat info;
     if (::lstat(entry.path().c_str(), &info) != 0) continue;
-    TreeEntry& item = tree[fs::relative(entry.path(), root).string()];
+    TreeEntry& item = tree[entry.path().string().substr(root.string().size() + 1)];
     item.mode = info.st_mode & 07777;
     if (S_ISREG(info.st_mode)) {
       item.type = 'f';
