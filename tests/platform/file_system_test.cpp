@@ -184,6 +184,56 @@ TEST_P(FileSystemTest, DeletesTheOneFileNamed) {
   EXPECT_EQ(world().Bytes("sub/x.html"), "keep");
 }
 
+TEST_P(FileSystemTest, InspectTellsWhatANameIsWithoutChangingIt) {
+  world().Dir("Site");
+  world().File("Site/Nodes.html", "page");
+  const std::vector<std::string> before = world().Listing("Site");
+  const EntryInfo page = files().Inspect("SITE/nodes.HTML");
+  EXPECT_EQ(page.path, "Site/Nodes.html") << "the folder and the name as found";
+  EXPECT_EQ(page.type, EntryType::kFile);
+  EXPECT_EQ(page.id, files().Identify("Site/Nodes.html"));
+  EXPECT_TRUE(page.writable);
+  const EntryInfo missing = files().Inspect("site/new.html");
+  EXPECT_EQ(missing.type, EntryType::kMissing);
+  EXPECT_EQ(missing.path, "Site/new.html");
+  EXPECT_EQ(files().Inspect("site").type, EntryType::kDirectory);
+  EXPECT_EQ(files().Inspect("site/").type, EntryType::kDirectory);
+  EXPECT_EQ(FailureOf([&] { files().Inspect("nodir/page.html"); }), 76);
+  EXPECT_EQ(FailureOf([&] { files().Inspect("Site/Nodes.html/x"); }), 76);
+  EXPECT_EQ(FailureOf([&] { files().Inspect("page*.html"); }), 64);
+  EXPECT_EQ(FailureOf([&] { files().Inspect(""); }), 52);
+  EXPECT_EQ(world().Listing("Site"), before);
+}
+
+TEST_P(FileSystemTest, NewFilesAreMadeApartAndRenamedIntoPlace) {
+  world().Dir("site");
+  world().File("site/page.html", "old");
+  const NewFile first = files().CreateUnique("site/.page.html.");
+  const NewFile second = files().CreateUnique("site/.page.html.");
+  EXPECT_NE(first.path, second.path);
+  EXPECT_TRUE(first.path.starts_with("site/.page.html.")) << first.path;
+  EXPECT_NE(files().Identity(first.handle), files().Identity(second.handle));
+  files().Write(first.handle, "new");
+  files().SetPermissions(first.handle, 0640);
+  files().Sync(first.handle);
+  const FileId made = files().Identity(first.handle);
+  EXPECT_EQ(FailureOf([&] { files().CreateUnique("nodir/.page.html."); }), 76);
+
+  files().Rename(first.path, "site/page.html");
+  EXPECT_EQ(world().Bytes("site/page.html"), "new");
+  EXPECT_EQ(files().Inspect("site/page.html").permissions, 0640u);
+  EXPECT_EQ(files().Identify("site/page.html"), made);
+  EXPECT_EQ(FailureOf([&] { files().Rename(first.path, "site/page.html"); }), 53) << "it is gone from its name";
+
+  // Deleted only while the name is still that file.
+  EXPECT_FALSE(files().DeleteIfSame("site/page.html", files().Identity(second.handle)));
+  EXPECT_FALSE(files().DeleteIfSame("site/PAGE.HTML", made)) << "the name is taken exactly";
+  EXPECT_TRUE(files().DeleteIfSame(second.path, files().Identity(second.handle)));
+  EXPECT_FALSE(files().DeleteIfSame(second.path, files().Identity(second.handle)));
+  files().CloseAll();
+  EXPECT_EQ(world().Listing("site"), std::vector<std::string>{"page.html"});
+}
+
 TEST_P(FileSystemTest, SearchYieldsTheFirstRegularMatchInDirectoryOrder) {
   world().Dir("nl");
   world().Dir("nl/nodelist.001");
