@@ -12,6 +12,8 @@ void OutputPage::Check(std::string_view path, std::initializer_list<std::string_
   old_ = files_.Inspect(path);
   folder_ = Text(SplitPath(old_.path).directory);
   name_ = Text(SplitPath(path).name);
+  // "site/", "site/." and "site/.." name a folder, whether or not it exists.
+  if (name_.empty() || name_ == "." || name_ == "..") Raise(75);
   if (old_.type == EntryType::kMissing) return;
   // Writing through a link would put the page where the link points; a device or a
   // FIFO is no page to replace.

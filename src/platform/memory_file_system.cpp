@@ -236,7 +236,9 @@ EntryInfo MemoryFileSystem::Inspect(std::string_view path) {
   if (HasWildcard(path) || TooLong(path)) Raise(64);
   EntryInfo info;
   info.path = Resolve(path);
-  if (!DirectoryExists(std::string(Parent(info.path)))) Raise(76);
+  // A path that ends in "/" is all folder, as on disk.
+  const std::string folder = path.back() == '/' ? info.path : std::string(Parent(info.path));
+  if (!DirectoryExists(folder)) Raise(76);
   if (info.path.empty() || info.path == "/") {
     info.type = EntryType::kDirectory;
     return info;

@@ -222,7 +222,7 @@ TEST(PageSafety, WhatThePagePathNamesIsCheckedFirst) {
     fs::create_directory(dir / "web");
     WriteRunFiles(dir.path(), c.page, nodelist);
     if (!c.stage(dir.path())) {
-      std::cout << "[ SKIPPED  ] " << c.what << ": cannot be made here (" << std::strerror(errno) << ")\n";
+      std::cout << "not tried: " << c.what << " cannot be made here (" << std::strerror(errno) << ")\n";
       continue;
     }
     const FileTree before = SnapshotTree(dir.path());

@@ -120,6 +120,7 @@ TEST_P(OutputWriterTest, RefusedPagesLeaveEveryFileAsItWas) {
   } cases[] = {
       {"", 52},         {"   ", 52},
       {"site", 75},     {"SITE", 75},  {"site/", 75},  // a directory as the page
+      {"site/.", 75},   {"site/..", 75}, {"site/new/", 76},
       {"nodir/page.html", 76},                         // its folder missing
       {"page1.html/x", 76},
       {"page*.html", 64}, {"page?.html", 64},          // never what merely matches it
