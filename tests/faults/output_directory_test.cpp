@@ -61,6 +61,7 @@ TEST(OutputDirectory, MadeReadOnlyMidRunThePageIsNotPutInPlace) {
     if (access((dir / "out").c_str(), W_OK) == 0) return {kCannotTest, "the read-only directory is still writable"};
     return {conversion.status, Names(dir / "out")};
   });
+  fs::permissions(dir / "out", fs::perms::owner_all);  // so that the scratch folder can go
   if (run.status == kCannotTest) GTEST_SKIP() << "cannot run as nobody with a read-only directory: " << run.page;
   EXPECT_EQ(run.status, 75) << run.page;
   EXPECT_EQ(run.page.find("nodes.html\n"), std::string::npos) << "no page was put in place";
