@@ -21,7 +21,7 @@ void BM_AppendOutputLine(benchmark::State& state) {
           : std::string(static_cast<std::size_t>(state.range(0)), 'r');
   for (auto _ : state) {
     world.session.state.OutLine.assign(row);
-    AppendOutputLine(world.session);
+    AppendOutputLine(world.session.page, world.session.state.OutLine);
   }
   state.SetItemsProcessed(state.iterations());
   state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(row.size() + 2));

@@ -8,6 +8,7 @@
 #include <string_view>
 #include <vector>
 
+#include "files/output_writer.h"
 #include "files/session.h"
 #include "platform/fakes.h"
 #include "platform/forwarding_file_system.h"
@@ -28,10 +29,11 @@ class PageSinkFileSystem : public ForwardingFileSystem {
   // The page's writes so far, one for each line.
   std::int64_t page_writes() const { return page_writes_; }
 
-  int Open(std::string_view path, OpenMode mode) override {
-    const int handle = memory_.Open(path, mode);
-    if (mode != OpenMode::kRead && path == kPageName) page_handle_ = handle;
-    return handle;
+  // The only file the run makes is its new page.
+  NewFile CreateUnique(std::string_view prefix) override {
+    const NewFile page = memory_.CreateUnique(prefix);
+    page_handle_ = page.handle;
+    return page;
   }
   void Close(int handle) override {
     if (handle == page_handle_) page_handle_ = 0;
@@ -66,11 +68,12 @@ class PageSinkFileSystem : public ForwardingFileSystem {
   std::int64_t page_writes_ = 0;
 };
 
-// Everything a Session needs, with OutputPath naming the page.
+// Everything a Session needs, with OutputPath naming the page and its checks done.
 struct BenchWorld {
   BenchWorld() : files(memory), platform{files, screen, keyboard, clock}, session(platform) {
     memory.AddFile("header.txt", "<html><body>\r\n");
     session.state.OutputPath = std::string(kPageName);
+    CheckOutput(session);
   }
   MemoryFileSystem memory;
   PageSinkFileSystem files;

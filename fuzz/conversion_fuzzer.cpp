@@ -20,8 +20,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     CheckCompletePage(input, page);
     CheckNoOverlongLineRead(input, page);
   } else {
-    CheckFailedPage(input, page);
-    CheckFailingLine(input, outcome, page);
+    CheckFailedPage(input, outcome.written);
+    CheckFailingLine(input, outcome);
   }
   return 0;
 }

@@ -12,7 +12,8 @@ namespace tabulon::fuzz {
 using testing::ReferenceLine;
 using testing::ReferenceLines;
 
-void CheckFailingLine(const FuzzInput& input, const RunOutcome& full, const std::optional<std::string>& page) {
+void CheckFailingLine(const FuzzInput& input, const RunOutcome& full) {
+  const std::optional<std::string>& page = full.written;
   const std::vector<ReferenceLine> lines = ReferenceLines(input.nodelist);
   const auto cut = [&](std::size_t count) {
     FuzzInput shorter = input;
@@ -37,7 +38,7 @@ void CheckFailingLine(const FuzzInput& input, const RunOutcome& full, const std:
       bad = std::move(trial);
     }
   }
-  Expect(bad.status == full.status && FindPage(cut(bad_lines), bad) == page,
+  Expect(bad.status == full.status && bad.written == page,
          "a run that fails on a line ends the same whatever follows that line");
 
   const FuzzInput before = cut(good_lines);

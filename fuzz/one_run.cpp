@@ -1,19 +1,48 @@
 #include "one_run.h"
 
 #include "platform/fakes.h"
+#include "platform/forwarding_file_system.h"
 #include "platform/memory_file_system.h"
 #include "run/run_sequence.h"
 
 namespace tabulon::fuzz {
+namespace {
+
+// Keeps a copy of what the run writes to its new page, which a failed run removes.
+class NewPageRecorder : public ForwardingFileSystem {
+ public:
+  NewPageRecorder(FileSystem& inner, std::optional<std::string>& written) : ForwardingFileSystem(inner), written_(written) {}
+  NewFile CreateUnique(std::string_view prefix) override {
+    const NewFile page = ForwardingFileSystem::CreateUnique(prefix);
+    handle_ = page.handle;
+    written_.emplace();
+    return page;
+  }
+  void Write(int handle, std::string_view bytes) override {
+    ForwardingFileSystem::Write(handle, bytes);
+    if (handle == handle_) written_->append(bytes);
+  }
+  void Close(int handle) override {
+    if (handle == handle_) handle_ = 0;
+    ForwardingFileSystem::Close(handle);
+  }
+
+ private:
+  std::optional<std::string>& written_;
+  int handle_ = 0;
+};
+
+}  // namespace
 
 RunOutcome RunOnce(const FuzzInput& input) {
   MemoryFileSystem files;
   PopulateFiles(input, files);
   RunOutcome outcome;
+  NewPageRecorder recorder(files, outcome.written);
   RecordingConsole console(outcome.screen);
   FakeKeyboard keyboard;
   FixedClock clock(kToday);
-  Platform platform{files, console, keyboard, clock};
+  Platform platform{recorder, console, keyboard, clock};
 
   outcome.status = RunConversion(platform, kConfigurationName);
 

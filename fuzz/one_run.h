@@ -26,6 +26,9 @@ struct RunOutcome {
   int open_handles = 0;
   // Every entry afterwards in directory order; no bytes for a directory.
   std::vector<std::pair<std::string, std::optional<std::string>>> entries;
+  // Everything written to the new page while it was being made, whether the run put
+  // it in place or removed it; nothing when it was never made.
+  std::optional<std::string> written;
 };
 
 RunOutcome RunOnce(const FuzzInput& input);

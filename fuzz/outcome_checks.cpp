@@ -132,6 +132,7 @@ std::optional<std::string> FindPage(const FuzzInput& input, const RunOutcome& ou
     if (!known) written.push_back(entry);
   }
   Expect(deleted.size() <= 1 && written.size() <= 1, "no file but the page is created, changed or deleted");
+  if (outcome.status != 0) Expect(deleted.empty() && written.empty(), "a failed run leaves every file as it was");
   if (written.empty()) return std::nullopt;
   Expect(written[0].second.has_value(), "no directory is created");
   if (!deleted.empty())

@@ -15,17 +15,18 @@ namespace tabulon::fuzz {
 // without three lines, or with a line too long to read, fails with its number.
 void CheckEnding(const FuzzInput& input, const RunOutcome& outcome);
 
-// No file but the page was created, changed or deleted, no directory either.
-// Returns the page's bytes when a page was written.
+// No file but the page was created, changed or deleted, no directory either; after a
+// failure no file at all. Returns the page's bytes when a page was put in place.
 std::optional<std::string> FindPage(const FuzzInput& input, const RunOutcome& outcome);
 
 // The header's lines, the table's opening, well-formed rows, the table's end with
 // the date, and the footer's lines, with nothing before, between or after.
 void CheckCompletePage(const FuzzInput& input, const std::optional<std::string>& page);
 
-// A failed run's page is a whole-line prefix of such a page: nothing after the
-// header unless all of it, nothing after the table's end but a failed footer.
-void CheckFailedPage(const FuzzInput& input, const std::optional<std::string>& page);
+// What a failed run wrote to its new page before removing it is a whole-line prefix of
+// such a page: nothing after the header unless all of it, nothing after the table's
+// end but a failed footer.
+void CheckFailedPage(const FuzzInput& input, const std::optional<std::string>& written);
 
 // Only the fixed texts, the title with the network's name and the zone, net and node
 // values of the nodelist were written, on a cleared screen; after a failure the

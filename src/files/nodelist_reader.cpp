@@ -1,6 +1,6 @@
 #include "files/nodelist_reader.h"
 
-#include "files/output_writer.h"
+#include "common/failure.h"
 #include "files/session.h"
 
 namespace tabulon {
@@ -10,9 +10,8 @@ void LocateNodelist(Session& session) {
   FileSystem& files = session.platform.files;
   Text pattern = state.NodelistBase;
   AppendText(pattern, ".*");
-  // The page already exists by now and may share the nodelist's base name.
-  const std::optional<FileId> page = files.Identify(EffectiveOutputName(state.OutputPath));
-  const Text found = UCase(files.FindFirstMatch(pattern, page));
+  // The old and the new page may share the nodelist's base name; neither is a nodelist.
+  const Text found = UCase(files.FindFirstMatch(pattern, session.page.Skips()));
   state.FoundNodelist = Text(LTrim(RTrim(found)));
 }
 
@@ -23,6 +22,8 @@ void OpenNodelist(Session& session) {
   AppendText(path, Right(state.FoundNodelist, 3));
   state.NodelistPath = std::move(path);
   state.ListFile = session.reader.OpenTextFile(state.NodelistPath);
+  // A path built from another file's extension can still name the old page.
+  if (session.page.IsOldPage(session.platform.files.Identity(state.ListFile))) Raise(55);
 }
 
 void ReadListLine(Session& session) {

@@ -6,9 +6,11 @@ namespace tabulon {
 
 struct Session;
 
-// FoundNodelist = the first file matching NodelistBase + ".*", passing over the page.
+// FoundNodelist = the first file matching NodelistBase + ".*", passing over the old and
+// the new page.
 void LocateNodelist(Session& session);
 // NodelistPath = NodelistBase + "." + the last three bytes of FoundNodelist; opens it.
+// 55 when it is the old page.
 void OpenNodelist(Session& session);
 // CurrentLine = the next line of ListFile.
 void ReadListLine(Session& session);

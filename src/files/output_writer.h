@@ -1,36 +1,29 @@
-// The output page: deleting the old one, appending each line with CR LF in one
-// write, and copying the header and footer templates around the table.
+// The page's procedures in the run: the checks before anything changes, each line
+// handed to the page with its CR LF, and the header and footer templates around it.
 #pragma once
 
-#include <cstdint>
 #include <string_view>
 
 #include "common/text.h"
-#include "platform/file_system.h"
+#include "files/output_page.h"
 
 namespace tabulon {
 
 struct Session;
 
-// The writer's hold on the page between lines (handle 0: not open). Once the page
-// is made, `made_as` holds its effective name and `id` names it, open or not.
-struct OutputFile {
-  int handle = 0;
-  FileId id;
-  Text made_as;
-};
-
-// OutputPath trimmed of blanks: the name the page is created under and searched by.
+// OutputPath trimmed of blanks: the page's path as configured.
 Text EffectiveOutputName(std::string_view output_path);
 
-// Deletes an existing page of the effective output name.
-void ResetOutput(Session& session);
-// Appends OutLine and CR LF to the page with one write; OutLine keeps the CR LF.
-void AppendOutputLine(Session& session);
+// Checks the page's path and its old page (OutputPage::Check), with the configuration
+// file and the two templates as the files the page may not be. Changes nothing.
+void CheckOutput(Session& session);
+// Appends CR LF to `out_line` (OutLine) and hands the line to the page in one write.
+void AppendOutputLine(OutputPage& page, Text& out_line);
 // Appends every line of the template `name` (current directory), each with CR LF.
 void CopyTemplate(Session& session, std::string_view name);
+// Makes the new page's file and copies "header.txt" into it.
 void CopyHeader(Session& session);
-// Copies "footer.txt" and leaves the page closed and complete.
+// Copies "footer.txt" and puts the complete page in place of the old one.
 void CopyFooter(Session& session);
 
 }  // namespace tabulon

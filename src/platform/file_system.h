@@ -1,11 +1,13 @@
 // The file-system seam: numbered handles under the lowest-free rule, byte reads and
-// writes, deletion and the wildcard search. Failures raise their error numbers.
+// writes, what an entry is, new files made aside and renamed into place, deletion and
+// the wildcard search. Failures raise their error numbers.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <string_view>
+#include <vector>
 
 #include "common/text.h"
 
@@ -16,6 +18,30 @@ struct FileId {
   std::uint64_t device = 0;
   std::uint64_t inode = 0;
   friend bool operator==(const FileId&, const FileId&) = default;
+};
+
+// What a directory entry is, seen without following a symbolic link at its name.
+enum class EntryType { kMissing, kFile, kDirectory, kLink, kOther };  // kOther: device, FIFO, socket
+
+struct EntryInfo {
+  Text path;  // the path as found: each component exact, else its first folded match
+  EntryType type = EntryType::kMissing;
+  FileId id;
+  unsigned permissions = 0;  // the permission bits (0777) of what is there
+  bool writable = false;     // this process may write to it
+};
+
+// A new file made under a name of its own, open for reading and writing.
+struct NewFile {
+  int handle = 0;
+  Text path;
+};
+
+// What the nodelist search passes over: these files, and the names that begin with
+// `hidden_prefix` (ASCII letters folded; empty for none).
+struct SearchSkips {
+  std::vector<FileId> files;
+  Text hidden_prefix;
 };
 
 enum class OpenMode {
@@ -51,14 +77,33 @@ class FileSystem {
   // True when some open handle reads the file `id` names.
   virtual bool IsOpenForReading(const FileId& id) = 0;
 
-  // The file `path` names, when it names an existing entry.
+  // Gives the file the permission bits `bits` (0777).
+  virtual void SetPermissions(int handle, unsigned bits) = 0;
+  // The bits a new file gets: 0666 less the process's umask.
+  virtual unsigned NewFilePermissions() = 0;
+  // Puts the file's bytes on the disk before it returns.
+  virtual void Sync(int handle) = 0;
+
+  // The file `path` names, when it names an existing entry (links followed).
   virtual std::optional<FileId> Identify(std::string_view path) = 0;
+  // The entry `path` names, its folder resolved as every path is; a final symbolic
+  // link is reported, not followed. A missing folder raises 76.
+  virtual EntryInfo Inspect(std::string_view path) = 0;
+  // Makes a file named `prefix` + a suffix no entry has, never through a link and never
+  // an existing file; the folder in `prefix` is taken as it is written.
+  virtual NewFile CreateUnique(std::string_view prefix) = 0;
+  // Renames the entry `from` to `to`, replacing what `to` names, in one step. Both
+  // names are taken exactly as written.
+  virtual void Rename(std::string_view from, std::string_view to) = 0;
   // Deletes the one file `path` names.
   virtual void Delete(std::string_view path) = 0;
+  // Deletes the entry named exactly `path` when it is still the file `id`; false when
+  // there is no such entry or it is another file.
+  virtual bool DeleteIfSame(std::string_view path, const FileId& id) = 0;
   // The bare, upper-cased name of the first ordinary file in directory order that the
-  // pattern's last component matches ("*" and "?"; name and extension apart), passing
-  // over the file `skip` names; empty when none does.
-  virtual Text FindFirstMatch(std::string_view pattern, const std::optional<FileId>& skip) = 0;
+  // pattern's last component matches ("*" and "?"; name and extension apart, ASCII
+  // letters folded), passing over what `skips` names; empty when none does.
+  virtual Text FindFirstMatch(std::string_view pattern, const SearchSkips& skips) = 0;
 };
 
 }  // namespace tabulon

@@ -20,10 +20,17 @@ class ForwardingFileSystem : public FileSystem {
   std::int64_t Size(int handle) override { return inner_.Size(handle); }
   FileId Identity(int handle) override { return inner_.Identity(handle); }
   bool IsOpenForReading(const FileId& id) override { return inner_.IsOpenForReading(id); }
+  void SetPermissions(int handle, unsigned bits) override { inner_.SetPermissions(handle, bits); }
+  unsigned NewFilePermissions() override { return inner_.NewFilePermissions(); }
+  void Sync(int handle) override { inner_.Sync(handle); }
   std::optional<FileId> Identify(std::string_view path) override { return inner_.Identify(path); }
+  EntryInfo Inspect(std::string_view path) override { return inner_.Inspect(path); }
+  NewFile CreateUnique(std::string_view prefix) override { return inner_.CreateUnique(prefix); }
+  void Rename(std::string_view from, std::string_view to) override { inner_.Rename(from, to); }
   void Delete(std::string_view path) override { inner_.Delete(path); }
-  Text FindFirstMatch(std::string_view pattern, const std::optional<FileId>& skip) override {
-    return inner_.FindFirstMatch(pattern, skip);
+  bool DeleteIfSame(std::string_view path, const FileId& id) override { return inner_.DeleteIfSame(path, id); }
+  Text FindFirstMatch(std::string_view pattern, const SearchSkips& skips) override {
+    return inner_.FindFirstMatch(pattern, skips);
   }
 
  protected:

@@ -11,8 +11,6 @@ namespace {
 
 constexpr std::uint64_t kDevice = 1;
 
-bool SameFolded(std::string_view a, std::string_view b) { return a.size() == b.size() && UCase(a) == UCase(b); }
-
 // A component longer than a directory entry can hold, as on Linux (NAME_MAX).
 bool TooLong(std::string_view path) {
   constexpr std::size_t kNameMax = 255;
@@ -64,7 +62,7 @@ std::string MemoryFileSystem::Resolve(std::string_view path) const {
     if (resolving && !std::any_of(entries_.begin(), entries_.end(), [&](const Entry& e) { return e.path == resolved; })) {
       const auto folded = std::find_if(entries_.begin(), entries_.end(), [&](const Entry& e) {
         return Parent(e.path) == std::string_view(parent == "/" ? "" : parent) &&
-               SameFolded(SplitPath(e.path).name, part);
+               SameNameFolded(SplitPath(e.path).name, part);
       });
       if (folded == entries_.end()) {
         resolving = false;
@@ -94,7 +92,7 @@ bool MemoryFileSystem::DirectoryExists(const std::string& dir) const {
 }
 
 void MemoryFileSystem::AddDirectory(std::string_view path) {
-  entries_.push_back(Entry{Normalise(path), true, false, next_inode_++, nullptr});
+  entries_.push_back(Entry{Normalise(path), true, false, next_inode_++, nullptr, 0777 & ~umask_});
 }
 
 void MemoryFileSystem::AddFile(std::string_view path, std::string_view bytes) {
@@ -102,7 +100,12 @@ void MemoryFileSystem::AddFile(std::string_view path, std::string_view bytes) {
     *existing->bytes = bytes;  // rewritten in place, as a file written again
     return;
   }
-  entries_.push_back(Entry{Normalise(path), false, false, next_inode_++, std::make_shared<std::string>(bytes)});
+  *AddNewFile(Normalise(path)).bytes = bytes;
+}
+
+MemoryFileSystem::Entry& MemoryFileSystem::AddNewFile(const std::string& path) {
+  entries_.push_back(Entry{path, false, false, next_inode_++, std::make_shared<std::string>(), NewFilePermissions()});
+  return entries_.back();
 }
 
 void MemoryFileSystem::SetReadOnly(std::string_view path, bool read_only) {
@@ -114,6 +117,12 @@ std::optional<std::string> MemoryFileSystem::Contents(std::string_view path) con
   for (const Entry& entry : entries_)
     if (entry.path == normalised && !entry.directory) return *entry.bytes;
   return std::nullopt;
+}
+
+std::optional<unsigned> MemoryFileSystem::Permissions(std::string_view path) const {
+  const Entry* entry = Find(Normalise(path));
+  if (entry == nullptr) return std::nullopt;
+  return entry->read_only ? entry->permissions & ~0222u : entry->permissions;
 }
 
 bool MemoryFileSystem::Exists(std::string_view path) const {
@@ -148,10 +157,7 @@ int MemoryFileSystem::Open(std::string_view path, OpenMode mode) {
   int handle = 1;
   while (handle <= kMaxHandles && handles_[handle].open) ++handle;
   if (handle > kMaxHandles) Raise(67);
-  if (entry == nullptr) {
-    AddFile(resolved, "");
-    entry = &entries_.back();
-  }
+  if (entry == nullptr) entry = &AddNewFile(resolved);
   handles_[handle] = Handle{true, mode, entry->inode, entry->bytes, 0};
   return handle;
 }
@@ -219,6 +225,69 @@ std::optional<FileId> MemoryFileSystem::Identify(std::string_view path) {
   return FileId{kDevice, entry->inode};
 }
 
+void MemoryFileSystem::SetPermissions(int handle, unsigned bits) {
+  const std::uint64_t inode = Get(handle).inode;
+  for (Entry& entry : entries_)
+    if (entry.inode == inode) entry.permissions = bits & 0777;
+}
+
+EntryInfo MemoryFileSystem::Inspect(std::string_view path) {
+  if (path.empty()) Raise(52);
+  if (HasWildcard(path) || TooLong(path)) Raise(64);
+  EntryInfo info;
+  info.path = Resolve(path);
+  // A path that ends in "/" is all folder, as on disk.
+  const std::string folder = path.back() == '/' ? info.path : std::string(Parent(info.path));
+  if (!DirectoryExists(folder)) Raise(76);
+  if (info.path.empty() || info.path == "/") {
+    info.type = EntryType::kDirectory;
+    return info;
+  }
+  const Entry* entry = Find(info.path);
+  if (entry == nullptr) return info;
+  info.type = entry->directory ? EntryType::kDirectory : EntryType::kFile;
+  info.id = FileId{kDevice, entry->inode};
+  info.permissions = *Permissions(info.path);
+  info.writable = !entry->read_only;
+  return info;
+}
+
+NewFile MemoryFileSystem::CreateUnique(std::string_view prefix) {
+  if (HasWildcard(prefix)) Raise(64);
+  std::string name;
+  do {
+    name = Normalise(std::string(prefix) + std::to_string(next_suffix_++));
+  } while (Find(name) != nullptr);
+  if (TooLong(name)) Raise(64);
+  if (!DirectoryExists(std::string(Parent(name)))) Raise(76);
+  int handle = 1;
+  while (handle <= kMaxHandles && handles_[handle].open) ++handle;
+  if (handle > kMaxHandles) Raise(67);
+  const Entry& entry = AddNewFile(name);
+  handles_[handle] = Handle{true, OpenMode::kBytes, entry.inode, entry.bytes, 0};
+  return NewFile{handle, name};
+}
+
+void MemoryFileSystem::Rename(std::string_view from, std::string_view to) {
+  const std::string source = Normalise(from);
+  const std::string target = Normalise(to);
+  if (!DirectoryExists(std::string(Parent(target)))) Raise(76);
+  if (Find(source) == nullptr) Raise(DirectoryExists(std::string(Parent(source))) ? 53 : 76);
+  if (source == target) return;
+  if (const Entry* replaced = Find(target)) {
+    if (replaced->directory) Raise(75);
+    entries_.erase(entries_.begin() + (replaced - entries_.data()));
+  }
+  Find(source)->path = target;
+}
+
+bool MemoryFileSystem::DeleteIfSame(std::string_view path, const FileId& id) {
+  const Entry* entry = Find(Normalise(path));
+  if (entry == nullptr || FileId{kDevice, entry->inode} != id) return false;
+  entries_.erase(entries_.begin() + (entry - entries_.data()));
+  return true;
+}
+
 void MemoryFileSystem::Delete(std::string_view path) {
   if (path.empty()) Raise(53);
   if (HasWildcard(path) || TooLong(path)) Raise(64);
@@ -231,7 +300,7 @@ void MemoryFileSystem::Delete(std::string_view path) {
   entries_.erase(entries_.begin() + (entry - entries_.data()));
 }
 
-Text MemoryFileSystem::FindFirstMatch(std::string_view pattern, const std::optional<FileId>& skip) {
+Text MemoryFileSystem::FindFirstMatch(std::string_view pattern, const SearchSkips& skips) {
   const PathParts parts = SplitPath(pattern);
   if (HasWildcard(parts.directory)) Raise(64);
   if (parts.name.rfind('.') == 0) Raise(64);  // no name before the extension: ".*"
@@ -239,8 +308,9 @@ Text MemoryFileSystem::FindFirstMatch(std::string_view pattern, const std::optio
   if (!DirectoryExists(dir)) return {};
   for (const Entry& entry : entries_) {
     if (entry.directory || Parent(entry.path) != (dir == "/" ? std::string_view{} : std::string_view(dir))) continue;
-    if (skip && *skip == FileId{kDevice, entry.inode}) continue;
     const std::string_view name = SplitPath(entry.path).name;
+    if (std::find(skips.files.begin(), skips.files.end(), FileId{kDevice, entry.inode}) != skips.files.end()) continue;
+    if (!skips.hidden_prefix.empty() && BeginsWithFolded(name, skips.hidden_prefix)) continue;
     if (MatchesWildcard(parts.name, name)) return UCase(name);
   }
   return {};

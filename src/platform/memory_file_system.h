@@ -25,10 +25,14 @@ class MemoryFileSystem : public FileSystem {
   void SetReadOnly(std::string_view path, bool read_only = true);
   // Total bytes all files may hold; a write past it is short ("disk full").
   void SetCapacity(std::size_t bytes) { capacity_ = bytes; }
+  // The umask that new files are made under (022 at the start).
+  void SetUmask(unsigned mask) { umask_ = mask & 0777; }
 
   // The bytes of the file `path` names exactly, if it exists.
   std::optional<std::string> Contents(std::string_view path) const;
   bool Exists(std::string_view path) const;
+  // The permission bits of the entry `path` names exactly, if it exists.
+  std::optional<unsigned> Permissions(std::string_view path) const;
   // Names of every entry, in directory order.
   std::vector<std::string> Names() const;
   int OpenHandles() const;
@@ -43,9 +47,16 @@ class MemoryFileSystem : public FileSystem {
   std::int64_t Size(int handle) override;
   FileId Identity(int handle) override;
   bool IsOpenForReading(const FileId& id) override;
+  void SetPermissions(int handle, unsigned bits) override;
+  unsigned NewFilePermissions() override { return 0666 & ~umask_; }
+  void Sync(int handle) override { Get(handle); }
   std::optional<FileId> Identify(std::string_view path) override;
+  EntryInfo Inspect(std::string_view path) override;
+  NewFile CreateUnique(std::string_view prefix) override;
+  void Rename(std::string_view from, std::string_view to) override;
   void Delete(std::string_view path) override;
-  Text FindFirstMatch(std::string_view pattern, const std::optional<FileId>& skip) override;
+  bool DeleteIfSame(std::string_view path, const FileId& id) override;
+  Text FindFirstMatch(std::string_view pattern, const SearchSkips& skips) override;
 
  private:
   struct Entry {
@@ -54,6 +65,7 @@ class MemoryFileSystem : public FileSystem {
     bool read_only = false;
     std::uint64_t inode = 0;
     std::shared_ptr<std::string> bytes;  // shared with open handles, so a deleted file reads on
+    unsigned permissions = 0666;
   };
   struct Handle {
     bool open = false;
@@ -72,11 +84,15 @@ class MemoryFileSystem : public FileSystem {
   bool DirectoryExists(const std::string& normalised_dir) const;
   Handle& Get(int handle);
   std::size_t UsedBytes() const;
+  // Adds a file under the normalised name `path` with the bits of a new file.
+  Entry& AddNewFile(const std::string& path);
 
   std::vector<Entry> entries_;
   std::array<Handle, kMaxHandles + 1> handles_{};  // index 0 unused
   std::uint64_t next_inode_ = 1;
   std::size_t capacity_ = static_cast<std::size_t>(-1);
+  unsigned umask_ = 022;
+  std::uint64_t next_suffix_ = 1;
 };
 
 }  // namespace tabulon

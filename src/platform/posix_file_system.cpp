@@ -7,6 +7,7 @@
 
 #include <cerrno>
 #include <memory>
+#include <random>
 
 #include "common/failure.h"
 #include "platform/wildcard.h"
@@ -48,24 +49,17 @@ int ErrorNumber(int error, Access access, const std::string& path) {
 
 [[noreturn]] void RaiseErrno(Access access, const std::string& path = {}) { Raise(ErrorNumber(errno, access, path)); }
 
-bool SameFolded(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (std::size_t i = 0; i < a.size(); ++i)
-    if (UCaseByte(static_cast<unsigned char>(a[i])) != UCaseByte(static_cast<unsigned char>(b[i]))) return false;
-  return true;
-}
-
 struct DirectoryCloser {
   void operator()(DIR* directory) const { ::closedir(directory); }
 };
 using Directory = std::unique_ptr<DIR, DirectoryCloser>;
 
-// The first entry of `directory` in its own order whose UCase equals that of `part`.
+// The first entry of `directory` in its own order equal to `part` with ASCII letters folded.
 std::string FoldedEntry(const std::string& directory, std::string_view part) {
   const Directory listing(::opendir(directory.empty() ? "." : directory.c_str()));
   if (!listing) return {};
   while (const dirent* entry = ::readdir(listing.get()))
-    if (SameFolded(entry->d_name, part)) return entry->d_name;
+    if (SameNameFolded(entry->d_name, part)) return entry->d_name;
   return {};
 }
 
@@ -75,6 +69,28 @@ bool BadName(std::string_view path) {
 
 FileId IdOf(const struct stat& info) {
   return FileId{static_cast<std::uint64_t>(info.st_dev), static_cast<std::uint64_t>(info.st_ino)};
+}
+
+EntryType TypeOf(mode_t mode) {
+  if (S_ISREG(mode)) return EntryType::kFile;
+  if (S_ISDIR(mode)) return EntryType::kDirectory;
+  if (S_ISLNK(mode)) return EntryType::kLink;
+  return EntryType::kOther;
+}
+
+bool Skipped(std::string_view name, const FileId& id, const SearchSkips& skips) {
+  for (const FileId& skip : skips.files)
+    if (skip == id) return true;
+  return !skips.hidden_prefix.empty() && BeginsWithFolded(name, skips.hidden_prefix);
+}
+
+// Six letters and digits, different in every process and for every call.
+std::string UniqueSuffix() {
+  static std::mt19937_64 generator(std::random_device{}() ^ (static_cast<std::uint64_t>(::getpid()) << 32));
+  constexpr std::string_view kAlphabet = "0123456789abcdefghijklmnopqrstuvwxyz";
+  std::string suffix(6, '0');
+  for (char& c : suffix) c = kAlphabet[generator() % kAlphabet.size()];
+  return suffix;
 }
 
 }  // namespace
@@ -136,10 +152,14 @@ int PosixFileSystem::Open(std::string_view path, OpenMode mode) {
     ::close(fd);
     Raise(refusal);
   }
+  return Adopt(fd, mode, IdOf(info));
+}
+
+int PosixFileSystem::Adopt(int fd, OpenMode mode, const FileId& id) {
   std::size_t handle = 1;
   while (handle < slots_.size() && slots_[handle].fd >= 0) ++handle;
   if (handle == slots_.size()) slots_.emplace_back();
-  slots_[handle] = Slot{fd, mode, IdOf(info)};
+  slots_[handle] = Slot{fd, mode, id};
   return static_cast<int>(handle);
 }
 
@@ -222,6 +242,87 @@ std::optional<FileId> PosixFileSystem::Identify(std::string_view path) {
   return IdOf(info);
 }
 
+void PosixFileSystem::SetPermissions(int handle, unsigned bits) {
+  if (::fchmod(Get(handle).fd, static_cast<mode_t>(bits & 0777)) != 0) RaiseErrno(Access::kWrite);
+}
+
+unsigned PosixFileSystem::NewFilePermissions() {
+  const mode_t mask = ::umask(0);  // the only way to read it is to set it
+  ::umask(mask);
+  return 0666 & ~static_cast<unsigned>(mask);
+}
+
+void PosixFileSystem::Sync(int handle) {
+  const int fd = Get(handle).fd;
+  int result;
+  do {
+    result = ::fsync(fd);
+  } while (result != 0 && errno == EINTR);
+  // EINVAL: a file that has nothing to be flushed to.
+  if (result != 0 && errno != EINVAL) RaiseErrno(Access::kWrite);
+}
+
+EntryInfo PosixFileSystem::Inspect(std::string_view path) {
+  if (path.empty()) Raise(52);
+  if (BadName(path)) Raise(64);
+  EntryInfo entry;
+  entry.path = ResolvePath(path);
+  if (!DirectoryExists(std::string(SplitPath(entry.path).directory))) Raise(76);
+  struct stat info;
+  if (::lstat(entry.path.c_str(), &info) != 0) {
+    if (errno == ENOENT) return entry;
+    RaiseErrno(Access::kOpenForWriting, entry.path);
+  }
+  entry.type = TypeOf(info.st_mode);
+  entry.id = IdOf(info);
+  entry.permissions = static_cast<unsigned>(info.st_mode) & 0777;
+  entry.writable = ::faccessat(AT_FDCWD, entry.path.c_str(), W_OK, AT_EACCESS) == 0;
+  return entry;
+}
+
+NewFile PosixFileSystem::CreateUnique(std::string_view prefix) {
+  if (BadName(prefix)) Raise(64);
+  constexpr int kTries = 100;
+  for (int attempt = 0;; ++attempt) {
+    std::string name = std::string(prefix) + UniqueSuffix();
+    // Exclusive: an entry of that name, a dangling link included, makes it fail.
+    int fd;
+    do {
+      fd = ::open(name.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC | O_NOCTTY, 0666);
+    } while (fd < 0 && errno == EINTR);
+    if (fd < 0 && errno == EEXIST && attempt < kTries) continue;
+    if (fd < 0) RaiseErrno(Access::kOpenForWriting, name);
+    struct stat info;
+    if (::fstat(fd, &info) != 0) {
+      const int error = errno;
+      ::close(fd);
+      ::unlink(name.c_str());
+      errno = error;
+      RaiseErrno(Access::kOpenForWriting, name);
+    }
+    return NewFile{Adopt(fd, OpenMode::kBytes, IdOf(info)), std::move(name)};
+  }
+}
+
+void PosixFileSystem::Rename(std::string_view from, std::string_view to) {
+  const std::string source(from);
+  const std::string target(to);
+  if (::rename(source.c_str(), target.c_str()) != 0) RaiseErrno(Access::kOpenForWriting, target);
+}
+
+bool PosixFileSystem::DeleteIfSame(std::string_view path, const FileId& id) {
+  const std::string name(path);
+  struct stat info;
+  if (::lstat(name.c_str(), &info) != 0) {
+    if (errno == ENOENT || errno == ENOTDIR) return false;
+    RaiseErrno(Access::kDelete, name);
+  }
+  if (IdOf(info) != id) return false;
+  if (::unlink(name.c_str()) == 0) return true;
+  if (errno == ENOENT) return false;
+  RaiseErrno(Access::kDelete, name);
+}
+
 void PosixFileSystem::Delete(std::string_view path) {
   if (path.empty()) Raise(53);
   if (BadName(path)) Raise(64);
@@ -236,7 +337,7 @@ void PosixFileSystem::Delete(std::string_view path) {
   if (::unlink(name.c_str()) != 0) RaiseErrno(Access::kDelete, name);
 }
 
-Text PosixFileSystem::FindFirstMatch(std::string_view pattern, const std::optional<FileId>& skip) {
+Text PosixFileSystem::FindFirstMatch(std::string_view pattern, const SearchSkips& skips) {
   const PathParts parts = SplitPath(pattern);
   if (BadName(parts.directory) || parts.name.find('\0') != std::string_view::npos) Raise(64);
   if (parts.name.rfind('.') == 0) Raise(64);  // no name before the extension: ".*"
@@ -252,7 +353,7 @@ Text PosixFileSystem::FindFirstMatch(std::string_view pattern, const std::option
     if (name == "." || name == ".." || !MatchesWildcard(parts.name, name)) continue;
     struct stat info;  // symlinks followed: a link to a regular file counts as one
     if (::fstatat(directory_fd, entry->d_name, &info, 0) != 0 || !S_ISREG(info.st_mode)) continue;
-    if (skip && *skip == IdOf(info)) continue;
+    if (Skipped(name, IdOf(info), skips)) continue;
     return UCase(name);
   }
   return {};

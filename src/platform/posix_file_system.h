@@ -1,5 +1,5 @@
 // The file system of the running program: numbered handles over real descriptors,
-// names resolved one component at a time with case folding, errno mapped to errors.
+// names resolved one component at a time with ASCII case folding, errno mapped to errors.
 #pragma once
 
 #include <string>
@@ -26,9 +26,16 @@ class PosixFileSystem : public FileSystem {
   std::int64_t Size(int handle) override;
   FileId Identity(int handle) override;
   bool IsOpenForReading(const FileId& id) override;
+  void SetPermissions(int handle, unsigned bits) override;
+  unsigned NewFilePermissions() override;
+  void Sync(int handle) override;
   std::optional<FileId> Identify(std::string_view path) override;
+  EntryInfo Inspect(std::string_view path) override;
+  NewFile CreateUnique(std::string_view prefix) override;
+  void Rename(std::string_view from, std::string_view to) override;
   void Delete(std::string_view path) override;
-  Text FindFirstMatch(std::string_view pattern, const std::optional<FileId>& skip) override;
+  bool DeleteIfSame(std::string_view path, const FileId& id) override;
+  Text FindFirstMatch(std::string_view pattern, const SearchSkips& skips) override;
 
  private:
   struct Slot {
@@ -38,12 +45,14 @@ class PosixFileSystem : public FileSystem {
     std::int64_t position = 0;  // the descriptor's offset, kept here so a write needs no lseek
   };
   Slot& Get(int handle);
+  // Gives the open descriptor `fd` the lowest free handle.
+  int Adopt(int fd, OpenMode mode, const FileId& id);
 
   std::vector<Slot> slots_ = std::vector<Slot>(1);  // handle 0 is never used
 };
 
 // The name of `path` on disk: each component taken exactly when such an entry
-// exists, else the first entry in directory order whose UCase equals its UCase;
+// exists, else the first entry in directory order equal to it with ASCII letters folded;
 // components that match nothing are kept as written.
 std::string ResolvePath(std::string_view path);
 

@@ -2,14 +2,12 @@
 
 #include <cstddef>
 
-#include "common/text.h"
-
 namespace tabulon {
 namespace {
 
-bool Folded(char a, char b) {
-  return UCaseByte(static_cast<unsigned char>(a)) == UCaseByte(static_cast<unsigned char>(b));
-}
+constexpr char AsciiUpper(char byte) { return byte >= 'a' && byte <= 'z' ? static_cast<char>(byte - 'a' + 'A') : byte; }
+
+bool Folded(char a, char b) { return AsciiUpper(a) == AsciiUpper(b); }
 
 // Glob match of one part; iterative with one backtrack point, linear in practice.
 bool MatchPart(std::string_view pattern, std::string_view text) {
@@ -50,6 +48,17 @@ bool MatchesWildcard(std::string_view pattern, std::string_view name) {
   const NameParts want = SplitName(pattern);
   const NameParts have = SplitName(name);
   return MatchPart(want.name, have.name) && MatchPart(want.extension, have.extension);
+}
+
+bool SameNameFolded(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  for (std::size_t i = 0; i < a.size(); ++i)
+    if (!Folded(a[i], b[i])) return false;
+  return true;
+}
+
+bool BeginsWithFolded(std::string_view name, std::string_view prefix) {
+  return name.size() >= prefix.size() && SameNameFolded(name.substr(0, prefix.size()), prefix);
 }
 
 bool HasWildcard(std::string_view text) { return text.find_first_of("*?") != std::string_view::npos; }

@@ -4,7 +4,6 @@
 
 #include "common/failure.h"
 #include "files/output_writer.h"
-#include "files/session.h"
 #include "render/field_scanner.h"
 
 namespace tabulon {
@@ -90,62 +89,58 @@ void AppendDigits(Text& out, int value, int width) {
   AppendText(out, std::string_view(digits.data(), static_cast<std::size_t>(width)));
 }
 
-void AppendFixedLine(Session& session, std::string_view line) {
-  session.state.OutLine.clear();
-  AppendText(session.state.OutLine, line);
-  AppendOutputLine(session);
+void AppendFixedLine(RunState& state, OutputPage& page, std::string_view line) {
+  state.OutLine.clear();
+  AppendText(state.OutLine, line);
+  AppendOutputLine(page, state.OutLine);
 }
 
 // A zone or a host row: its cell names the entry by the number its scan has just set.
-void WriteNumberedRow(Session& session, EntryKind kind, std::string_view cell, const Text& number) {
-  RunState& state = session.state;
+void WriteNumberedRow(RunState& state, OutputPage& page, EntryKind kind, std::string_view cell, const Text& number) {
   ScanEntry(state, kind);
   BuildRow(state.OutLine, cell, Value{number}, kCellBreak, Value{state.NodeName}, kCellBreak,
            Value{state.SysopName}, kCellBreak, Value{state.Location}, kCellBreak, Value{state.Phone}, kRowEnd);
-  AppendOutputLine(session);
+  AppendOutputLine(page, state.OutLine);
 }
 
 }  // namespace
 
-void WriteTableHead(Session& session) {
-  AppendFixedLine(session, kTableOpen);
-  AppendFixedLine(session, kColumnHeads);
+void WriteTableHead(RunState& state, OutputPage& page) {
+  AppendFixedLine(state, page, kTableOpen);
+  AppendFixedLine(state, page, kColumnHeads);
 }
 
-void WriteZoneRow(Session& session) {
-  WriteNumberedRow(session, EntryKind::kZone, kZoneCell, session.state.CurrentZone);
+void WriteZoneRow(RunState& state, OutputPage& page) {
+  WriteNumberedRow(state, page, EntryKind::kZone, kZoneCell, state.CurrentZone);
 }
 
-void WriteHostRow(Session& session) {
-  WriteNumberedRow(session, EntryKind::kHost, kHostCell, session.state.CurrentNet);
+void WriteHostRow(RunState& state, OutputPage& page) {
+  WriteNumberedRow(state, page, EntryKind::kHost, kHostCell, state.CurrentNet);
 }
 
-void WriteNodeRow(Session& session) {
-  RunState& state = session.state;
+void WriteNodeRow(RunState& state, OutputPage& page) {
   ScanEntry(state, EntryKind::kNode);
   BuildRow(state.OutLine, kNodeCell, Value{state.CurrentZone}, kZoneNetBreak, Value{state.CurrentNet},
            kNetNodeBreak, Value{state.CurrentNode}, kCellBreak, Value{state.NodeName}, kCellBreak,
            Value{state.SysopName}, kCellBreak, Value{state.Location}, kCellBreak, Value{state.Phone}, kRowEnd);
-  AppendOutputLine(session);
+  AppendOutputLine(page, state.OutLine);
 }
 
-void WriteCommentRow(Session& session) {
-  RunState& state = session.state;
+void WriteCommentRow(RunState& state, OutputPage& page) {
   BuildRow(state.OutLine, kCommentOpen, Value{Mid(state.CurrentLine, 4, 32767)}, kCommentClose);
-  AppendOutputLine(session);
+  AppendOutputLine(page, state.OutLine);
 }
 
-void WriteTableFoot(Session& session) {
-  Text& out = session.state.OutLine;
+void WriteTableFoot(RunState& state, OutputPage& page, const Date& today) {
+  Text& out = state.OutLine;
   out.clear();
   AppendText(out, kCreditOpen);
   AppendText(out, kCreditLinkHost);
   AppendText(out, kCreditClose);
-  AppendOutputLine(session);
+  AppendOutputLine(page, out);
 
-  AppendFixedLine(session, kTableClose);
+  AppendFixedLine(state, page, kTableClose);
 
-  const Date today = session.platform.clock.Today();
   out.clear();
   AppendText(out, kUpdatedOpen);
   AppendDigits(out, today.month, 2);
@@ -154,7 +149,7 @@ void WriteTableFoot(Session& session) {
   AppendText(out, "-");
   AppendDigits(out, today.year, 4);
   AppendText(out, kUpdatedClose);
-  AppendOutputLine(session);
+  AppendOutputLine(page, out);
 }
 
 }  // namespace tabulon

@@ -4,18 +4,23 @@
 
 #include <string_view>
 
+#include "common/run_state.h"
+#include "platform/clock.h"
+
 namespace tabulon {
 
-struct Session;
+class OutputPage;
 
 // Scheme and host of the credit row's link.
 inline constexpr std::string_view kCreditLinkHost = "http://www.corvale.example";
 
-void WriteTableHead(Session& session);
-void WriteZoneRow(Session& session);
-void WriteHostRow(Session& session);
-void WriteNodeRow(Session& session);
-void WriteCommentRow(Session& session);
-void WriteTableFoot(Session& session);
+// Each builds its line in OutLine and hands it to the page; the entry rows have
+// ScanEntry cut the entry's fields out of CurrentLine first.
+void WriteTableHead(RunState& state, OutputPage& page);
+void WriteZoneRow(RunState& state, OutputPage& page);
+void WriteHostRow(RunState& state, OutputPage& page);
+void WriteNodeRow(RunState& state, OutputPage& page);
+void WriteCommentRow(RunState& state, OutputPage& page);
+void WriteTableFoot(RunState& state, OutputPage& page, const Date& today);
 
 }  // namespace tabulon

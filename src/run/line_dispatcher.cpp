@@ -48,12 +48,12 @@ void DispatchLine(Session& session) {
   const auto holds = [window](std::string_view keyword) { return window.find(keyword) != std::string_view::npos; };
 
   if (holds(";")) {
-    if (holds(";A ")) WriteCommentRow(session);
+    if (holds(";A ")) WriteCommentRow(state, session.page);
     return;
   }
   if (holds("DOWN,")) return;
   if (holds("ZONE,")) {
-    WriteZoneRow(session);
+    WriteZoneRow(state, session.page);
     ShowZone(state, console);
   }
   if (holds(kRegionKeyword)) {
@@ -61,11 +61,11 @@ void DispatchLine(Session& session) {
     return;
   }
   if (holds("HOST,")) {
-    WriteHostRow(session);
+    WriteHostRow(state, session.page);
     ShowHost(state, console);
   }
   if (window.substr(0, 3).find(',') != std::string_view::npos) {
-    WriteNodeRow(session);
+    WriteNodeRow(state, session.page);
     ShowNode(state, console);
   }
 }

@@ -29,7 +29,7 @@ void RunSteps(Session& session, std::string_view argument_text) {
   NextStep(session);
   LoadConfiguration(session);
   NextStep(session);
-  ResetOutput(session);
+  CheckOutput(session);
   NextStep(session);
   CopyHeader(session);
   NextStep(session);
@@ -41,7 +41,7 @@ void RunSteps(Session& session, std::string_view argument_text) {
   NextStep(session);
   ShowTitle(state, console);
   NextStep(session);
-  WriteTableHead(session);
+  WriteTableHead(state, session.page);
   for (;;) {
     NextStep(session);
     if (session.reader.AtTextEnd(state.ListFile)) break;
@@ -53,7 +53,7 @@ void RunSteps(Session& session, std::string_view argument_text) {
   NextStep(session);
   PrepareCompletion(console);
   NextStep(session);
-  WriteTableFoot(session);
+  WriteTableFoot(state, session.page, session.platform.clock.Today());
   NextStep(session);
   CopyFooter(session);
   NextStep(session);
@@ -78,8 +78,10 @@ void EndAfterBreak(Platform& platform, int signal) {
 }  // namespace
 
 int RunConversion(Platform& platform, std::string_view argument_text) {
-  Session session(platform);
   try {
+    // Inside the try: whatever ends the run, the session and with it a page not
+    // completed are gone before the report or the break text.
+    Session session(platform);
     RunSteps(session, argument_text);
     return 0;
   } catch (const Failure& failure) {

@@ -1,11 +1,12 @@
 // A nodelist that another program cuts short or extends while the run reads it: the
-// reader reads what the file holds at each read, never crashes, and the page holds
-// the rows of exactly the lines it read.
+// reader reads what the file holds at each read, never crashes, and a page put in
+// place holds the rows of exactly the lines it read.
 
 #include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <functional>
 #include <string>
 
@@ -28,7 +29,8 @@ constexpr int kChangeAfterWrite = 20;
 
 struct ChangedRun {
   int status = -1;
-  std::string page;
+  std::string page;  // empty when there is none
+  int entries = 0;   // in the run's folder afterwards
 };
 
 // Runs on `nodelist` and calls `change` with the nodelist's path right after the
@@ -42,7 +44,9 @@ ChangedRun RunWhileChanging(std::string_view nodelist, const std::function<void(
   InProcessRun run;
   RunIn(dir.path(), files, run);
   EXPECT_GT(files.writes(), kChangeAfterWrite);
-  return {run.status, ReadFile(dir / "nodes.html")};
+  const auto listing = fs::directory_iterator(dir.path());
+  const int entries = static_cast<int>(std::distance(fs::begin(listing), fs::end(listing)));
+  return {run.status, fs::exists(dir / "nodes.html") ? ReadFile(dir / "nodes.html") : "", entries};
 }
 
 // The offset just past the line end of line `lines` (counted from 1).
@@ -108,15 +112,18 @@ TEST(ChangingNodelist, CutBehindTheReaderTheRunEndsWithTheRowsOfTheLinesItHadRea
   const std::string_view front = std::string_view(complete).substr(0, rows_start);
   const std::string_view back = std::string_view(complete).substr(rows_end);
 
-  // A line cut in its telephone field or before fails with 6; cut later, it still
-  // holds the five fields of its row.
+  // A line cut in its telephone field or before fails with 6, and leaves no page and
+  // nothing of it; cut later, it still holds the five fields of its row.
   ASSERT_TRUE(run.status == 0 || run.status == 6) << run.status;
+  if (run.status == 6) {
+    EXPECT_EQ(run.page, "");
+    EXPECT_EQ(run.entries, 4) << "the configuration, the templates and the nodelist alone";
+    return;
+  }
   ASSERT_TRUE(run.page.starts_with(front));
   std::string_view rows = std::string_view(run.page).substr(front.size());
-  if (run.status == 0) {
-    ASSERT_TRUE(rows.ends_with(back)) << "a complete run lacks the table end or the footer";
-    rows.remove_suffix(back.size());
-  }
+  ASSERT_TRUE(rows.ends_with(back)) << "a complete run lacks the table end or the footer";
+  rows.remove_suffix(back.size());
   EXPECT_GE(rows.size(), EndOfLine(complete, kChangeAfterWrite) - rows_start);
   EXPECT_LT(rows.size(), rows_end - rows_start) << "rows of lines cut away reached the page";
   EXPECT_EQ(rows, std::string_view(complete).substr(rows_start, rows.size()));

@@ -1,6 +1,6 @@
-// Disk full: a page on a device that refuses every byte, a page on a file system too
-// small for it, and a page in memory at every fill level. The run ends with 61 at the
-// first line that does not fit, and the page holds only the whole lines before it.
+// Disk full: a page on a file system too small for it, and a page in memory at every
+// fill level. The run ends with 61 at the first line that does not fit, and the old
+// page and every other file are as they were. A page linked to a device is refused.
 
 #include <fcntl.h>
 #include <sched.h>
@@ -10,7 +10,10 @@
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
+#include <optional>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -26,24 +29,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-TEST(DiskFull, PageOnDevFullEndsWith61AtTheFirstWrite) {
-  TempDir dir;
-  fs::create_symlink("/dev/full", dir / "full.html");
-  WriteRunFiles(dir.path(), "full.html", GeneratedNodelist(3));
-  PosixFileSystem posix;
-  ActingFileSystem files(posix);
-  InProcessRun run;
-  RunIn(dir.path(), files, run);
-
-  EXPECT_EQ(run.status, 61);
-  EXPECT_EQ(files.writes(), 1) << "the run goes on after the device refused the first header line";
-  EXPECT_EQ(run.screen.RowText(2).substr(0, 15), "Error number 61");
-  EXPECT_EQ(run.screen.RowText(3).substr(0, 22), " Meaning:  \"Disk full\"");
-  EXPECT_TRUE(fs::is_symlink(dir / "full.html")) << "the device was taken for an old page and deleted";
-  EXPECT_TRUE(fs::is_character_file("/dev/full"));
-}
-
-TEST(DiskFull, ProgramWithItsPageOnDevFullReportsDiskFullAndExits61) {
+TEST(DiskFull, ProgramWithItsPageLinkedToADeviceRefusesItAndLeavesTheLink) {
   TempDir dir;
   fs::create_symlink("/dev/full", dir / "full.html");
   WriteRunFiles(dir.path(), "full.html", GeneratedNodelist(3));
@@ -51,84 +37,100 @@ TEST(DiskFull, ProgramWithItsPageOnDevFullReportsDiskFullAndExits61) {
   options.directory = dir.path();
   options.arguments = {"tabulon.cfg"};
   PtyRun run(options);
-  ASSERT_TRUE(run.WaitForOutput("Disk full")) << run.Output();
+  ASSERT_TRUE(run.WaitForOutput("Path/File access error")) << run.Output();
   ASSERT_TRUE(run.WaitUntilWaitingForKey());
   run.Press("x");
-  EXPECT_EQ(run.Wait(), 61);
-  EXPECT_NE(run.Output().find("Error number 61"), std::string::npos) << run.Output();
+  EXPECT_EQ(run.Wait(), 75);
+  EXPECT_NE(run.Output().find("Error number 75"), std::string::npos) << run.Output();
+  EXPECT_EQ(fs::read_symlink(dir / "full.html"), "/dev/full");
+  EXPECT_TRUE(fs::is_character_file("/dev/full"));
 }
 
 // Status of a child that could not mount its tmpfs.
 constexpr int kNotMounted = -1000;
 
 // Runs the conversion in a child with its own mount table, in which a tmpfs of
-// `size` lies on dir/small; the page is dir/small/nodes.html. The mount vanishes
-// with the child.
-ChildRun RunOnTinyFileSystem(const fs::path& dir, const std::string& size) {
+// `size` lies on dir/small, holding `old_page` as nodes.html; the page is
+// dir/small/nodes.html. The child sends back the names in dir/small and the page's
+// bytes afterwards. The mount vanishes with the child.
+ChildRun RunOnTinyFileSystem(const fs::path& dir, const std::string& size, const std::string& old_page) {
   fs::create_directory(dir / "small");
   return InChild([&]() -> ChildRun {
     const std::string options = "size=" + size;
     if (unshare(CLONE_NEWNS) != 0 || mount("none", "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
         mount("tabulon-test", (dir / "small").c_str(), "tmpfs", 0, options.c_str()) != 0)
       return {kNotMounted, std::strerror(errno)};
+    WriteFile(dir / "small" / "nodes.html", old_page);
     PosixFileSystem files;
     InProcessRun run;
     RunIn(dir, files, run);
-    return {run.status, ReadFile(dir / "small" / "nodes.html")};
+    std::string names;
+    for (const auto& entry : fs::directory_iterator(dir / "small")) names += entry.path().filename().string() + "\n";
+    return {run.status, names + ReadFile(dir / "small" / "nodes.html")};
   });
 }
 
-TEST(DiskFull, PageOnATinyFileSystemEndsWith61AndHoldsOnlyWholeLines) {
+TEST(DiskFull, PageOnATinyFileSystemEndsWith61AndLeavesTheOldPage) {
   const std::string nodelist = GeneratedNodelist(150);
-  const std::string complete = UndisturbedPage(nodelist);
-  ASSERT_GT(complete.size(), 3 * 4096u);
+  ASSERT_GT(UndisturbedPage(nodelist).size(), 3 * 4096u);
+  const std::string old_page = "<p>the page of an earlier run</p>\r\n";
 
   TempDir dir;
   WriteRunFiles(dir.path(), "small/nodes.html", nodelist);
-  const ChildRun run = RunOnTinyFileSystem(dir.path(), "4k");
-  if (run.status == kNotMounted) GTEST_SKIP() << "cannot mount a 4 KiB tmpfs here (needs root and mount namespaces): " << run.page;
+  const ChildRun run = RunOnTinyFileSystem(dir.path(), "8k", old_page);
+  if (run.status == kNotMounted) GTEST_SKIP() << "cannot mount a small tmpfs here (needs root and mount namespaces): " << run.page;
 
-  ASSERT_EQ(run.status, 61) << run.page;
-  EXPECT_FALSE(run.page.empty());
-  EXPECT_LE(run.page.size(), 4096u);
-  EXPECT_TRUE(EndsWithWholeLine(run.page)) << "the page ends in part of a line";
-  EXPECT_EQ(complete.substr(0, run.page.size()), run.page);
-  const std::size_t next_line = complete.find("\r\n", run.page.size()) + 2 - run.page.size();
-  EXPECT_GT(run.page.size() + next_line, 4096u) << "a line that fitted is missing";
+  EXPECT_EQ(run.status, 61) << run.page;
+  EXPECT_EQ(run.page, "nodes.html\n" + old_page) << "the old page alone, whole";
 }
 
-TEST(DiskFull, AtEveryFillLevelThePageIsTheLongestWholeLinePrefixThatFits) {
+TEST(DiskFull, AtEveryFillLevelTheRunEndsWith61AndChangesNoFile) {
   const std::string configuration = "Corvale Net\r\nnodelist\r\nnodes.html\r\n";
   const std::string nodelist = GeneratedNodelist(6);
-  const auto populate = [&](MemoryFileSystem& files) {
+  const std::string old_page = "<p>old</p>\r\n";
+  const auto populate = [&](MemoryFileSystem& files, bool with_old_page) {
     files.AddFile("tabulon.cfg", configuration);
     files.AddFile("header.txt", kFaultHeader);
     files.AddFile("footer.txt", kFaultFooter);
     files.AddFile("nodelist.233", nodelist);
+    if (with_old_page) files.AddFile("nodes.html", old_page);
   };
-  const std::size_t inputs = configuration.size() + kFaultHeader.size() + kFaultFooter.size() + nodelist.size();
+  const auto tree = [](const MemoryFileSystem& files) {
+    std::vector<std::pair<std::string, std::optional<std::string>>> entries;
+    for (const std::string& name : files.Names()) entries.emplace_back(name, files.Contents(name));
+    return entries;
+  };
   MemoryFileSystem roomy;
-  populate(roomy);
+  populate(roomy, false);
+  const std::size_t inputs = roomy.Contents("tabulon.cfg")->size() + kFaultHeader.size() + kFaultFooter.size() +
+                             nodelist.size();
   InProcessRun first;
   RunIn(fs::current_path(), roomy, first);
   ASSERT_EQ(first.status, 0);
   const std::string complete = *roomy.Contents("nodes.html");
 
-  for (std::size_t room = 0; room <= complete.size(); ++room) {
-    SCOPED_TRACE("room for " + std::to_string(room) + " bytes of the page");
-    MemoryFileSystem files;
-    populate(files);
-    files.SetCapacity(inputs + room);
-    InProcessRun run;
-    RunIn(fs::current_path(), files, run);
-    std::size_t fits = 0;
-    for (std::size_t end = complete.find("\r\n"); end != std::string::npos && end + 2 <= room;
-         end = complete.find("\r\n", end + 2))
-      fits = end + 2;
-    EXPECT_EQ(run.status, room == complete.size() ? 0 : 61);
-    EXPECT_EQ(files.Contents("nodes.html"), complete.substr(0, fits));
-    EXPECT_EQ(files.OpenHandles(), 0);
-    if (HasFailure()) break;
+  for (const bool with_old_page : {false, true}) {
+    // The old page stays until the new one is complete, so both need room at once.
+    const std::size_t held = inputs + (with_old_page ? old_page.size() : 0);
+    for (std::size_t room = 0; room <= complete.size(); ++room) {
+      SCOPED_TRACE("room for " + std::to_string(room) + " bytes of the page" + (with_old_page ? ", old page" : ""));
+      MemoryFileSystem files;
+      populate(files, with_old_page);
+      const auto before = tree(files);
+      files.SetCapacity(held + room);
+      InProcessRun run;
+      RunIn(fs::current_path(), files, run);
+      EXPECT_EQ(files.OpenHandles(), 0);
+      if (room == complete.size()) {
+        EXPECT_EQ(run.status, 0);
+        EXPECT_EQ(files.Contents("nodes.html"), complete);
+        EXPECT_EQ(files.Names().size(), before.size() + (with_old_page ? 0 : 1));
+      } else {
+        EXPECT_EQ(run.status, 61);
+        EXPECT_EQ(tree(files), before);
+      }
+      if (HasFailure()) return;
+    }
   }
 }
 

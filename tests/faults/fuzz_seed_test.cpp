@@ -27,7 +27,7 @@ TEST(FuzzSeeds, EverySeedEndsAsItShouldAndKeepsEveryPromise) {
   const std::map<std::string, int> expected_status = {
       {"complete-run.in", 0},      {"control-bytes.in", 0},   {"field-missing.in", 6},
       {"line-ends.in", 0},         {"longest-lines.in", 0},   {"node-with-keyword.in", 6},
-      {"page-is-footer.in", 55},
+      {"page-is-footer.in", 55},   {"page-names-a-folder.in", 76},
       {"short-configuration.in", 62}, {"wildcards.in", 64},
   };
   std::size_t seen = 0;

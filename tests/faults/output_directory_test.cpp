@@ -1,6 +1,7 @@
-// The page's directory changed under a running conversion. Made read-only, it does
-// not stop the page, which needs no new entry there. Removed, or the page deleted
-// from it, the run ends in a fatal error instead of reporting a page that is gone.
+// The page's directory changed under a running conversion. Made read-only, it refuses
+// the rename that would put the page in place, and the new page cannot be removed
+// from it either. Removed, or the new page deleted from it, the run ends in a fatal
+// error instead of reporting a page that is gone.
 
 #include <unistd.h>
 
@@ -8,6 +9,8 @@
 #include <cstring>
 #include <filesystem>
 #include <functional>
+#include <algorithm>
+#include <vector>
 #include <string>
 
 #include <gtest/gtest.h>
@@ -27,7 +30,17 @@ constexpr int kChangeAfterWrite = 10;
 constexpr uid_t kNobody = 65534;
 constexpr int kCannotTest = -1000;
 
-TEST(OutputDirectory, MadeReadOnlyMidRunThePageIsStillCompleted) {
+// The names in `folder`, sorted, one a line.
+std::string Names(const fs::path& folder) {
+  std::vector<std::string> names;
+  for (const auto& entry : fs::directory_iterator(folder)) names.push_back(entry.path().filename().string());
+  std::sort(names.begin(), names.end());
+  std::string listing;
+  for (const std::string& name : names) listing += name + "\n";
+  return listing;
+}
+
+TEST(OutputDirectory, MadeReadOnlyMidRunThePageIsNotPutInPlace) {
   const std::string nodelist = GeneratedNodelist(50);
   TempDir dir;
   fs::create_directory(dir / "out");
@@ -46,11 +59,13 @@ TEST(OutputDirectory, MadeReadOnlyMidRunThePageIsStillCompleted) {
     InProcessRun conversion;
     RunIn(dir.path(), files, conversion);
     if (access((dir / "out").c_str(), W_OK) == 0) return {kCannotTest, "the read-only directory is still writable"};
-    return {conversion.status, ReadFile(dir / "out" / "nodes.html")};
+    return {conversion.status, Names(dir / "out")};
   });
+  fs::permissions(dir / "out", fs::perms::owner_all);  // so that the scratch folder can go
   if (run.status == kCannotTest) GTEST_SKIP() << "cannot run as nobody with a read-only directory: " << run.page;
-  EXPECT_EQ(run.status, 0) << run.page;
-  EXPECT_TRUE(run.page == UndisturbedPage(nodelist)) << "the page is not the complete page";
+  EXPECT_EQ(run.status, 75) << run.page;
+  EXPECT_EQ(run.page.find("nodes.html\n"), std::string::npos) << "no page was put in place";
+  EXPECT_TRUE(run.page.starts_with(".nodes.html.")) << "the folder kept the new page it refused to remove";
 }
 
 TEST(OutputDirectory, RemovedMidRunTheRunEndsInAFatalError) {
@@ -61,7 +76,11 @@ TEST(OutputDirectory, RemovedMidRunTheRunEndsInAFatalError) {
   };
   const Case cases[] = {
       {"the page's directory removed", [](const fs::path& out) { fs::remove_all(out); }, 76},
-      {"the page deleted", [](const fs::path& out) { fs::remove(out / "nodes.html"); }, 53},
+      {"the new page deleted",
+       [](const fs::path& out) {
+         for (const auto& entry : fs::directory_iterator(out)) fs::remove(entry.path());
+       },
+       53},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -75,8 +94,7 @@ TEST(OutputDirectory, RemovedMidRunTheRunEndsInAFatalError) {
     RunIn(dir.path(), files, run);
     EXPECT_EQ(run.status, c.status);
     EXPECT_EQ(run.keyboard.waits.size(), 1u) << "no fatal-error report";
-    EXPECT_FALSE(fs::exists(dir / "out" / "nodes.html") && ReadFile(dir / "out" / "nodes.html").empty())
-        << "an empty page was made in place of the one removed";
+    EXPECT_FALSE(fs::exists(dir / "out" / "nodes.html")) << "a page was put in place of the one removed";
   }
 }
 

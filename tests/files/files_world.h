@@ -7,6 +7,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "files/session.h"
 #include "platform/fakes.h"
@@ -29,6 +30,11 @@ class FilesWorld {
   std::optional<std::string> Bytes(const std::string& path) { return world_->Bytes(path); }
   // The number of entries in the current directory.
   int EntryCount() { return static_cast<int>(world_->Listing("").size()); }
+  // The names in the current directory, sorted.
+  std::vector<std::string> Names();
+  // The bytes of the hidden new page of `page` (a name in the current directory) while
+  // a run writes it; nothing when there is none.
+  std::optional<std::string> NewPage(const std::string& page);
 
   // A fresh run over these files.
   Session& session();

@@ -25,17 +25,18 @@ class NodelistReaderTest : public ::testing::TestWithParam<testing::WorldKind> {
 TEST_P(NodelistReaderTest, PassesOverThePageWithTheSameBaseName) {
   world().File("header.txt", "<html>\r\n");
   world().File("footer.txt", "</html>\r\n");
+  world().File("nodelist.html", "<p>old page</p>\r\n");  // first in directory order
   Session& s = world().session();
   s.state.OutputPath = "nodelist.html";
   s.state.NodelistBase = "nodelist";
-  ResetOutput(s);
-  CopyHeader(s);  // the page comes first in directory order
+  CheckOutput(s);
+  CopyHeader(s);  // the new page comes before the nodelist too
   world().File("nodelist.233", "Zone,1,Zone_One,X,Y,0,300\r\n,5,Node,X,Y,0,300\r\n\x1a");
   LocateNodelist(s);
   EXPECT_EQ(s.state.FoundNodelist, "NODELIST.233");
   OpenNodelist(s);
   EXPECT_EQ(s.state.NodelistPath, "nodelist.233");
-  EXPECT_EQ(s.state.ListFile, 1);
+  EXPECT_EQ(s.state.ListFile, 2) << "the new page holds handle 1";
   std::vector<std::string> lines;
   while (!s.reader.AtTextEnd(s.state.ListFile)) {
     ReadListLine(s);
@@ -43,7 +44,7 @@ TEST_P(NodelistReaderTest, PassesOverThePageWithTheSameBaseName) {
   }
   EXPECT_EQ(lines, (std::vector<std::string>{"Zone,1,Zone_One,X,Y,0,300", ",5,Node,X,Y,0,300"}));
   s.state.OutLine = "<table>";
-  AppendOutputLine(s);  // the page is not the file being read
+  AppendOutputLine(s.page, s.state.OutLine);
   s.reader.CloseFile(s.state.ListFile);
   CopyFooter(s);
   EXPECT_EQ(world().Bytes("nodelist.html"), "<html>\r\n<table>\r\n</html>\r\n");

@@ -1,5 +1,6 @@
-// The page writer: the old page replaced, lines reaching the disk one whole write at
-// a time, templates copied as the reader yields them, names and the failures.
+// The page writer: the old page checked before anything changes, the new page made
+// aside and put in place whole, templates copied as the reader yields them, names,
+// permission bits and the failures, after which every file is as it was.
 #include "files/output_writer.h"
 
 #include <gtest/gtest.h>
@@ -19,55 +20,65 @@ class OutputWriterTest : public ::testing::TestWithParam<testing::WorldKind> {
   void SetUp() override { world_ = GetParam().make(); }
   testing::FilesWorld& world() { return *world_; }
   Session& session() { return world().session(); }
-  void SetOutput(std::string_view output_path) { session().state.OutputPath = Text(output_path); }
+  // A fresh run whose page is `output_path`, checked.
+  Session& Checked(std::string_view output_path) {
+    Session& s = world().NewSession();
+    s.state.OutputPath = Text(output_path);
+    CheckOutput(s);
+    return s;
+  }
   void Append(std::string_view line) {
     session().state.OutLine = Text(line);
-    AppendOutputLine(session());
+    AppendOutputLine(session().page, session().state.OutLine);
   }
 
  private:
   std::unique_ptr<testing::FilesWorld> world_;
 };
 
-TEST_P(OutputWriterTest, ReplacesTheOldPageLineByLine) {
+TEST_P(OutputWriterTest, TheOldPageStaysUntilTheNewOneIsComplete) {
   world().File("header.txt", "<html>\r\n<body>");
   world().File("footer.txt", "</body>\r\n");
-  std::string old_page;
-  for (int i = 0; i < 50; ++i) old_page += "<tr><td>an old row that must not survive</td></tr>\r\n";
+  const std::string old_page = "<tr><td>an old row</td></tr>\r\n";
   world().File("page.html", old_page);
-  SetOutput("page.html");
-  ResetOutput(session());
-  EXPECT_EQ(world().Bytes("page.html"), std::nullopt);
+  const std::vector<std::string> before = world().Names();
+  Checked("page.html");
+  EXPECT_EQ(world().Names(), before) << "the checks change nothing";
   CopyHeader(session());
-  EXPECT_EQ(world().Bytes("page.html"), "<html>\r\n<body>\r\n");
+  EXPECT_EQ(world().NewPage("page.html"), "<html>\r\n<body>\r\n");
   EXPECT_EQ(session().state.OutLine, "<body>\r\n") << "the last template line stays in OutLine";
   Append("<table>");
   EXPECT_EQ(session().state.OutLine, "<table>\r\n");
-  // Each line is on disk when the append returns.
-  EXPECT_EQ(world().Bytes("page.html"), "<html>\r\n<body>\r\n<table>\r\n");
+  // Each line is in the new page when the append returns; the old page is untouched.
+  EXPECT_EQ(world().NewPage("page.html"), "<html>\r\n<body>\r\n<table>\r\n");
+  EXPECT_EQ(world().Bytes("page.html"), old_page);
   Append("");
   Append("</table>");
   CopyFooter(session());
   EXPECT_EQ(world().Bytes("page.html"), "<html>\r\n<body>\r\n<table>\r\n\r\n</table>\r\n</body>\r\n");
-  EXPECT_EQ(session().output.handle, 0);
+  EXPECT_EQ(world().Names(), before) << "no new page is left beside the page";
   EXPECT_EQ(world().files().Open("header.txt", OpenMode::kRead), 1) << "no file is left open";
 }
 
-TEST_P(OutputWriterTest, ThePageKeepsTheNameAsWrittenAndReplacesOtherCases) {
+TEST_P(OutputWriterTest, ThePageTakesTheNameAsWrittenAndAnotherCaseGoes) {
   world().File("header.txt", "h\r\n");
+  world().File("footer.txt", "");
   world().File("NODES.HTML", "old");
+  world().File("other.html", "OTHER");
+  world().File("OTHER.HTML", "other, in capitals");
   const int entries = world().EntryCount();
-  SetOutput("  Nodes.Html ");
-  EXPECT_EQ(EffectiveOutputName(session().state.OutputPath), "Nodes.Html");
-  ResetOutput(session());
+  Checked("  Nodes.Html ");
   CopyHeader(session());
+  CopyFooter(session());
   EXPECT_EQ(world().Bytes("NODES.HTML"), std::nullopt);
   EXPECT_EQ(world().Bytes("Nodes.Html"), "h\r\n");
   EXPECT_EQ(world().EntryCount(), entries);
-  // An existing page under another case is written in place.
-  SetOutput("nodes.html");
-  Append("row");
-  EXPECT_EQ(world().Bytes("Nodes.Html"), "h\r\nrow\r\n");
+  // Both spellings there: the exact one is the old page, the other is left alone.
+  Checked("OTHER.HTML");
+  CopyHeader(session());
+  CopyFooter(session());
+  EXPECT_EQ(world().Bytes("OTHER.HTML"), "h\r\n");
+  EXPECT_EQ(world().Bytes("other.html"), "OTHER");
   EXPECT_EQ(world().EntryCount(), entries);
 }
 
@@ -88,140 +99,152 @@ TEST_P(OutputWriterTest, TemplatesReachThePageAsTheReaderYieldsThem) {
       {"0x1A first", "\x1a" "a\r\n", ""},
       {"empty", "", ""},
   };
-  SetOutput("page.html");
   for (const auto& c : cases) {
     world().File("t.txt", c.bytes);
-    ResetOutput(session());
-    CopyTemplate(session(), "t.txt");
+    Session& s = Checked("page.html");
+    CopyTemplate(s, "t.txt");
+    s.page.Complete();
     EXPECT_EQ(world().Bytes("page.html"), c.page) << c.what;
   }
 }
 
-TEST_P(OutputWriterTest, AppendingStartsAtTheFirstEndMarkerOfTheLast128Bytes) {
-  world().File("header.txt", "H\r\n");
-  world().File("marked.html", "old\x1a" + std::string(20, 'x'));
-  world().File("early.html", "old\x1a" + std::string(200, 'x'));
-  SetOutput("marked.html");
-  CopyHeader(session());  // no reset: a page the search would not have seen
-  EXPECT_EQ(world().Bytes("marked.html"), "oldH\r\n" + std::string(18, 'x')) << "nothing is cut off";
-  SetOutput("early.html");
-  Append("row");
-  EXPECT_EQ(world().Bytes("early.html"), "old\x1a" + std::string(200, 'x') + "row\r\n");
-}
-
-TEST_P(OutputWriterTest, FailuresLeaveThePageAsFarAsItGot) {
+TEST_P(OutputWriterTest, RefusedPagesLeaveEveryFileAsItWas) {
   world().Dir("site");
   world().File("page1.html", "keep");
   world().File("header.txt", "h\r\n");
   world().File("footer.txt", "f\r\n");
-  const int entries = world().EntryCount();
+  world().File("tabulon.cfg", "Net\r\nnodelist\r\ntabulon.cfg\r\n");
+  const std::vector<std::string> before = world().Names();
   const struct {
     const char* output;
-    int reset_error;
-    int header_error;
+    int error;
   } cases[] = {
-      {"site", 0, 75},             // a directory as the page
-      {"SITE", 0, 75},
-      {"nodir/page.html", 0, 76},  // its directory missing
-      {"page*.html", 64, 0},       // never a pattern, never what merely matches it
-      {"page?.html", 64, 0},
-      {"", 53, 0},                 // files here: the search sees one, deleting "" fails
+      {"", 52},         {"   ", 52},
+      {"site", 75},     {"SITE", 75},  {"site/", 75},  // a directory as the page
+      {"site/.", 75},   {"site/..", 75}, {"site/new/", 76},
+      {"nodir/page.html", 76},                         // its folder missing
+      {"page1.html/x", 76},
+      {"page*.html", 64}, {"page?.html", 64},          // never what merely matches it
+      {"HEADER.TXT", 55}, {" footer.txt ", 55}, {"Tabulon.CFG", 55},  // an input
   };
   for (const auto& c : cases) {
-    SetOutput(c.output);
-    EXPECT_EQ(FailureOf([&] { ResetOutput(session()); }), c.reset_error) << "'" << c.output << "'";
-    if (c.reset_error == 0) {
-      EXPECT_EQ(FailureOf([&] { CopyHeader(session()); }), c.header_error) << c.output;
-    }
-    world().files().CloseAll();
-    world().NewSession();
+    Session& s = world().NewSession();
+    s.state.ConfigPathAsWritten = "tabulon.cfg";
+    s.state.OutputPath = c.output;
+    EXPECT_EQ(FailureOf([&] { CheckOutput(s); }), c.error) << "'" << c.output << "'";
   }
-  EXPECT_EQ(world().EntryCount(), entries) << "no file was created or deleted";
-  EXPECT_EQ(world().Bytes("page1.html"), "keep");
+  world().NewSession();
+  EXPECT_EQ(world().Names(), before) << "no file was created, changed or deleted";
+  EXPECT_EQ(world().Bytes("header.txt"), "h\r\n");
 }
 
-TEST_P(OutputWriterTest, MissingTemplatesAndOverlongLines) {
+TEST_P(OutputWriterTest, AFailedPageIsRemovedAndTheOldOneKept) {
+  world().File("page.html", "old");
   world().File("footer.txt", "f\r\n");
-  SetOutput("page.html");
-  EXPECT_EQ(FailureOf([&] { CopyHeader(session()); }), 53);
-  EXPECT_EQ(world().Bytes("page.html"), "") << "the page exists, empty";
-  world().files().CloseAll();
-  world().NewSession();
-  SetOutput("page.html");
+  const std::vector<std::string> before = world().Names();
+  EXPECT_EQ(FailureOf([&] { CopyHeader(Checked("page.html")); }), 53) << "no header.txt";
+  world().NewSession();  // the run that failed goes, and its new page with it
+  EXPECT_EQ(world().Names(), before);
+
+  world().File("header.txt", "h\r\n");
+  CopyHeader(Checked("page.html"));
   Append(std::string(kMaxTextLength - 2, 'x'));
   EXPECT_EQ(FailureOf([&] { Append(std::string(kMaxTextLength - 1, 'y')); }), 5);
-  EXPECT_EQ(world().Bytes("page.html"), std::string(kMaxTextLength - 2, 'x') + "\r\n") << "nothing of it written";
-  world().File("header.txt", std::string(kMaxLineLength, 'z') + "\r\n");
-  EXPECT_EQ(FailureOf([&] { CopyHeader(session()); }), 5) << "a template line that cannot take its CR LF";
+  EXPECT_EQ(world().NewPage("page.html"), "h\r\n" + std::string(kMaxTextLength - 2, 'x') + "\r\n")
+      << "nothing of the over-long line is written";
+  world().NewSession();
+  EXPECT_EQ(world().Bytes("page.html"), "old");
+  EXPECT_EQ(world().Names().size(), before.size() + 1) << "only header.txt is new";
 }
 
-TEST_P(OutputWriterTest, APageNamedAfterAnInputIs55AndTheInputKept) {
-  world().File("tabulon.cfg", "Net\r\nnodelist\r\ntabulon.cfg\r\n");
+TEST_P(OutputWriterTest, ThePageIsNeverTakenForTheNodelist) {
   world().File("header.txt", "h\r\n");
-  world().File("footer.txt", "f\r\n");
-  session().state.ConfigPathAsWritten = "tabulon.cfg";
-  for (const char* name : {"HEADER.TXT", " footer.txt ", "Tabulon.CFG"}) {
-    SetOutput(name);
-    EXPECT_EQ(FailureOf([&] { ResetOutput(session()); }), 55) << name;
-  }
-  EXPECT_EQ(world().Bytes("header.txt"), "h\r\n");
-  EXPECT_EQ(world().Bytes("footer.txt"), "f\r\n");
-  EXPECT_EQ(world().Bytes("tabulon.cfg"), "Net\r\nnodelist\r\ntabulon.cfg\r\n");
-}
-
-TEST_P(OutputWriterTest, ATemplateThatIsThePageIs55AtItsOpen) {
-  // No footer.txt yet: the page is created under that name, and then read as the footer.
-  world().File("header.txt", "h\r\n");
-  SetOutput(" FOOTER.TXT");
-  ResetOutput(session());
-  CopyHeader(session());
-  Append("last");
-  EXPECT_EQ(FailureOf([&] { CopyFooter(session()); }), 55);
-  EXPECT_EQ(world().Bytes("FOOTER.TXT"), "h\r\nlast\r\n") << "the page, under its own name";
-}
-
-TEST_P(OutputWriterTest, ThePageReadAsTheNodelistIs55AtTheNextAppend) {
-  world().File("header.txt", "h\r\n");
+  world().File("nodes.htm", "<p>old page</p>\r\n");
   world().File("nodes.xhtm", "");
-  Session& s = session();
-  s.state.OutputPath = "nodes.htm";
+  Session& s = Checked("nodes.htm");
   s.state.NodelistBase = "nodes";
-  ResetOutput(s);
   CopyHeader(s);
   LocateNodelist(s);
-  ASSERT_EQ(s.state.FoundNodelist, "NODES.XHTM");
-  OpenNodelist(s);  // "nodes.HTM": the page under another case
-  EXPECT_EQ(FailureOf([&] { Append("<table>"); }), 55);
-  EXPECT_EQ(world().Bytes("nodes.htm"), "h\r\n");
+  ASSERT_EQ(s.state.FoundNodelist, "NODES.XHTM") << "neither the old page nor the new one is found";
+  // "nodes.HTM": the old page under another case.
+  EXPECT_EQ(FailureOf([&] { OpenNodelist(s); }), 55);
+
+  // The page's own path as the nodelist's: it is passed over, and nothing else matches.
+  world().files().CloseAll();
+  world().File("list.233", "Zone,1,Z,X,Y,0,300\r\n");
+  Session& same = Checked("list.233");
+  same.state.NodelistBase = "list";
+  CopyHeader(same);
+  LocateNodelist(same);
+  EXPECT_EQ(same.state.FoundNodelist, "");
+  EXPECT_EQ(FailureOf([&] { OpenNodelist(same); }), 53);
+  world().NewSession();
+  EXPECT_EQ(world().Bytes("list.233"), "Zone,1,Z,X,Y,0,300\r\n");
 }
 
 INSTANTIATE_TEST_SUITE_P(BothFileSystems, OutputWriterTest, ::testing::ValuesIn(testing::kBothWorlds),
                          [](const auto& info) { return std::string(info.param.name); });
 
-// What only the in-memory tree can stage as root: a read-only page, a full disk.
-TEST(OutputWriterMemoryTest, ReadOnlyPageAndFullDisk) {
+// What only the in-memory tree can stage as root: a read-only page, a full disk, and
+// the permission bits the page ends with.
+class OutputWriterMemoryTest : public ::testing::Test {
+ protected:
+  Session& Run(std::string_view output_path) {
+    session_ = std::make_unique<Session>(Platform{files, screen, keyboard, clock});
+    session_->state.OutputPath = Text(output_path);
+    return *session_;
+  }
+  void EndRun() { session_.reset(); }
+
   MemoryFileSystem files;
   MemoryScreen screen;
   FakeKeyboard keyboard;
   FixedClock clock;
+
+ private:
+  std::unique_ptr<Session> session_;
+};
+
+TEST_F(OutputWriterMemoryTest, AReadOnlyPageIs75AndAFullDiskLeavesTheOldPage) {
   files.AddFile("header.txt", "h\r\n");
   files.AddFile("page.html", "old");
   files.SetReadOnly("page.html");
-  Session session(Platform{files, screen, keyboard, clock});
-  session.state.OutputPath = "page.html";
-  EXPECT_EQ(FailureOf([&] { ResetOutput(session); }), 75);
+  EXPECT_EQ(FailureOf([&] { CheckOutput(Run("page.html")); }), 75);
   EXPECT_EQ(files.Contents("page.html"), "old");
 
   files.SetReadOnly("page.html", false);
-  ResetOutput(session);
-  files.SetCapacity(files.Contents("header.txt")->size() + 3 + 6);
-  CopyHeader(session);
-  session.state.OutLine = "row";
-  AppendOutputLine(session);
-  session.state.OutLine = "second";
-  EXPECT_EQ(FailureOf([&] { AppendOutputLine(session); }), 61);
-  EXPECT_EQ(files.Contents("page.html"), "h\r\nrow\r\n");
-  EXPECT_EQ(files.OpenHandles(), 0) << "the page is closed after a full disk";
+  const std::vector<std::string> before = files.Names();
+  Session& s = Run("page.html");
+  CheckOutput(s);
+  files.SetCapacity(3 + 3 + 3 + 5);  // the header, the old page and one row
+  CopyHeader(s);
+  s.state.OutLine = "row";
+  AppendOutputLine(s.page, s.state.OutLine);
+  s.state.OutLine = "second";
+  EXPECT_EQ(FailureOf([&] { AppendOutputLine(s.page, s.state.OutLine); }), 61);
+  EXPECT_EQ(files.OpenHandles(), 0) << "the new page is closed after a full disk";
+  EndRun();
+  EXPECT_EQ(files.Names(), before);
+  EXPECT_EQ(files.Contents("page.html"), "old");
+}
+
+TEST_F(OutputWriterMemoryTest, ThePageKeepsTheOldPagesBitsOrTakesANewFilesBits) {
+  files.AddFile("header.txt", "h\r\n");
+  files.AddFile("footer.txt", "");
+  files.AddFile("old.html", "old");
+  const int handle = files.Open("old.html", OpenMode::kAppend);
+  files.SetPermissions(handle, 0604);
+  files.Close(handle);
+  files.SetUmask(077);
+  for (const char* page : {"old.html", "new.html"}) {
+    Session& s = Run(page);
+    CheckOutput(s);
+    CopyHeader(s);
+    CopyFooter(s);
+    EndRun();
+  }
+  EXPECT_EQ(files.Permissions("old.html"), 0604u);
+  EXPECT_EQ(files.Permissions("new.html"), 0600u);
 }
 
 }  // namespace

@@ -77,6 +77,10 @@ TEST_P(FileSystemTest, ResolvesNamesByCaseBothWaysExactNameFirst) {
   EXPECT_EQ(world().ReadFile("SAME.TXT"), "capital");
   EXPECT_EQ(files().Identify("NODES/nodelist.233"), files().Identify("Nodes/NodeList.233"));
   EXPECT_NE(files().Identify("same.txt"), files().Identify("SAME.TXT"));
+  // Only ASCII letters fold: the UTF-8 bytes of "å" never find "ä".
+  world().File("nodes-\xc3\xa4.html", "a-umlaut");
+  EXPECT_EQ(files().Identify("nodes-\xc3\xa5.html"), std::nullopt);
+  EXPECT_EQ(world().ReadFile("NODES-\xc3\xa4.HTML"), "a-umlaut");
 
   // A file written under another case is the existing one, not a second file.
   int handle = files().Open("lower.TXT", OpenMode::kAppend);
@@ -180,6 +184,56 @@ TEST_P(FileSystemTest, DeletesTheOneFileNamed) {
   EXPECT_EQ(world().Bytes("sub/x.html"), "keep");
 }
 
+TEST_P(FileSystemTest, InspectTellsWhatANameIsWithoutChangingIt) {
+  world().Dir("Site");
+  world().File("Site/Nodes.html", "page");
+  const std::vector<std::string> before = world().Listing("Site");
+  const EntryInfo page = files().Inspect("SITE/nodes.HTML");
+  EXPECT_EQ(page.path, "Site/Nodes.html") << "the folder and the name as found";
+  EXPECT_EQ(page.type, EntryType::kFile);
+  EXPECT_EQ(page.id, files().Identify("Site/Nodes.html"));
+  EXPECT_TRUE(page.writable);
+  const EntryInfo missing = files().Inspect("site/new.html");
+  EXPECT_EQ(missing.type, EntryType::kMissing);
+  EXPECT_EQ(missing.path, "Site/new.html");
+  EXPECT_EQ(files().Inspect("site").type, EntryType::kDirectory);
+  EXPECT_EQ(files().Inspect("site/").type, EntryType::kDirectory);
+  EXPECT_EQ(FailureOf([&] { files().Inspect("nodir/page.html"); }), 76);
+  EXPECT_EQ(FailureOf([&] { files().Inspect("Site/Nodes.html/x"); }), 76);
+  EXPECT_EQ(FailureOf([&] { files().Inspect("page*.html"); }), 64);
+  EXPECT_EQ(FailureOf([&] { files().Inspect(""); }), 52);
+  EXPECT_EQ(world().Listing("Site"), before);
+}
+
+TEST_P(FileSystemTest, NewFilesAreMadeApartAndRenamedIntoPlace) {
+  world().Dir("site");
+  world().File("site/page.html", "old");
+  const NewFile first = files().CreateUnique("site/.page.html.");
+  const NewFile second = files().CreateUnique("site/.page.html.");
+  EXPECT_NE(first.path, second.path);
+  EXPECT_TRUE(first.path.starts_with("site/.page.html.")) << first.path;
+  EXPECT_NE(files().Identity(first.handle), files().Identity(second.handle));
+  files().Write(first.handle, "new");
+  files().SetPermissions(first.handle, 0640);
+  files().Sync(first.handle);
+  const FileId made = files().Identity(first.handle);
+  EXPECT_EQ(FailureOf([&] { files().CreateUnique("nodir/.page.html."); }), 76);
+
+  files().Rename(first.path, "site/page.html");
+  EXPECT_EQ(world().Bytes("site/page.html"), "new");
+  EXPECT_EQ(files().Inspect("site/page.html").permissions, 0640u);
+  EXPECT_EQ(files().Identify("site/page.html"), made);
+  EXPECT_EQ(FailureOf([&] { files().Rename(first.path, "site/page.html"); }), 53) << "it is gone from its name";
+
+  // Deleted only while the name is still that file.
+  EXPECT_FALSE(files().DeleteIfSame("site/page.html", files().Identity(second.handle)));
+  EXPECT_FALSE(files().DeleteIfSame("site/PAGE.HTML", made)) << "the name is taken exactly";
+  EXPECT_TRUE(files().DeleteIfSame(second.path, files().Identity(second.handle)));
+  EXPECT_FALSE(files().DeleteIfSame(second.path, files().Identity(second.handle)));
+  files().CloseAll();
+  EXPECT_EQ(world().Listing("site"), std::vector<std::string>{"page.html"});
+}
+
 TEST_P(FileSystemTest, SearchYieldsTheFirstRegularMatchInDirectoryOrder) {
   world().Dir("nl");
   world().Dir("nl/nodelist.001");
@@ -197,32 +251,34 @@ TEST_P(FileSystemTest, SearchYieldsTheFirstRegularMatchInDirectoryOrder) {
     return Text();
   };
   const std::vector<std::string> nodelists = {"NodeList", "nodelist.233", "nodelist.html"};
-  EXPECT_EQ(files().FindFirstMatch("nl/nodelist.*", std::nullopt), first(nodelists));
-  EXPECT_EQ(files().FindFirstMatch("NL/NODELIST.*", std::nullopt), first(nodelists));
+  EXPECT_EQ(files().FindFirstMatch("nl/nodelist.*", {}), first(nodelists));
+  EXPECT_EQ(files().FindFirstMatch("NL/NODELIST.*", {}), first(nodelists));
   const std::string found = first(nodelists);
   std::string found_as_listed;
   for (const std::string& name : listing)
     if (UCase(name) == found) found_as_listed = name;
-  EXPECT_EQ(files().FindFirstMatch("nl/nodelist.*", files().Identify("nl/" + found_as_listed)),
+  EXPECT_EQ(files().FindFirstMatch("nl/nodelist.*", {{*files().Identify("nl/" + found_as_listed)}, ""}),
             first(nodelists, found_as_listed));
-  EXPECT_EQ(files().FindFirstMatch("nl/*.233", std::nullopt), first({"nodelist.233", "other.233"}));
-  EXPECT_EQ(files().FindFirstMatch("nl/nodel?st.2?3", std::nullopt), "NODELIST.233");
-  EXPECT_EQ(files().FindFirstMatch("nl/nodelist", std::nullopt), "NODELIST");
-  EXPECT_EQ(files().FindFirstMatch("nl/nodelist.001", std::nullopt), "") << "directories never match";
-  EXPECT_EQ(files().FindFirstMatch("nl/",  std::nullopt),
+  // Names that begin with the prefix, in any case of its ASCII letters, are passed over.
+  EXPECT_EQ(files().FindFirstMatch("nl/*.233", {{}, "NODELIST."}), "OTHER.233");
+  EXPECT_EQ(files().FindFirstMatch("nl/*.233", {}), first({"nodelist.233", "other.233"}));
+  EXPECT_EQ(files().FindFirstMatch("nl/nodel?st.2?3", {}), "NODELIST.233");
+  EXPECT_EQ(files().FindFirstMatch("nl/nodelist", {}), "NODELIST");
+  EXPECT_EQ(files().FindFirstMatch("nl/nodelist.001", {}), "") << "directories never match";
+  EXPECT_EQ(files().FindFirstMatch("nl/", {}),
             first({"NodeList", "nodelist.233", "nodelist.html", "other.233", "nodelist.233.bak"}));
-  EXPECT_EQ(files().FindFirstMatch("nl/zone.*", std::nullopt), "");
-  EXPECT_EQ(files().FindFirstMatch("missing/nodelist.*", std::nullopt), "") << "a missing directory is no error";
-  EXPECT_EQ(files().FindFirstMatch("nl/other.233/x.*", std::nullopt), "");
+  EXPECT_EQ(files().FindFirstMatch("nl/zone.*", {}), "");
+  EXPECT_EQ(files().FindFirstMatch("missing/nodelist.*", {}), "") << "a missing directory is no error";
+  EXPECT_EQ(files().FindFirstMatch("nl/other.233/x.*", {}), "");
   for (const char* bad : {".*", "nl/.*", "n?/nodelist.*", "*/nodelist.*"})
-    EXPECT_EQ(FailureOf([&] { files().FindFirstMatch(bad, std::nullopt); }), 64) << bad;
+    EXPECT_EQ(FailureOf([&] { files().FindFirstMatch(bad, {}); }), 64) << bad;
 }
 
 TEST_P(FileSystemTest, EmptySearchLooksAtTheCurrentDirectory) {
   world().Dir("only-a-directory");
-  EXPECT_EQ(files().FindFirstMatch("", std::nullopt), "");
+  EXPECT_EQ(files().FindFirstMatch("", {}), "");
   world().File("Index.html", "");
-  EXPECT_EQ(files().FindFirstMatch("", std::nullopt), "INDEX.HTML");
+  EXPECT_EQ(files().FindFirstMatch("", {}), "INDEX.HTML");
 }
 
 INSTANTIATE_TEST_SUITE_P(BothFileSystems, FileSystemTest,
@@ -312,10 +368,10 @@ TEST(PosixFileSystemTest, SearchFollowsSymlinksToRegularFilesOnly) {
   fs::create_symlink(dir / "nowhere", dir / "nodelist.bad");
   PosixFileSystem files;
   const std::string base = dir.path().string() + "/";
-  EXPECT_EQ(files.FindFirstMatch(base + "nodelist.*", std::nullopt), "");
+  EXPECT_EQ(files.FindFirstMatch(base + "nodelist.*", {}), "");
   fs::create_symlink(dir / "real" / "nodelist.233", dir / "nodelist.lnk");
-  EXPECT_EQ(files.FindFirstMatch(base + "nodelist.*", std::nullopt), "NODELIST.LNK");
-  EXPECT_EQ(files.FindFirstMatch(base + "nodelist.*", files.Identify(base + "real/nodelist.233")), "")
+  EXPECT_EQ(files.FindFirstMatch(base + "nodelist.*", {}), "NODELIST.LNK");
+  EXPECT_EQ(files.FindFirstMatch(base + "nodelist.*", {{*files.Identify(base + "real/nodelist.233")}, ""}), "")
       << "the link is the file it points to";
 }
 

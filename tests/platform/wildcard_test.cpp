@@ -1,5 +1,5 @@
-// The search's name rule: name and extension matched apart at the last dot, under
-// the code page's upper-casing, with "X.*" also taking a plain "X".
+// The search's name rule: name and extension matched apart at the last dot, ASCII
+// letters folded and no other byte, with "X.*" also taking a plain "X".
 #include "platform/wildcard.h"
 
 #include <gtest/gtest.h>
@@ -32,8 +32,11 @@ TEST(WildcardTest, MatchesNameAndExtensionApart) {
       {"*list*.*", "nodelist.233", true},
       {"*a*b", "xaxxbxb", true},
       {"*a*b", "xaxxbxc", false},
-      {"\x84gypten.*", "\x8eGYPTEN.001", true},  // code-page letters fold too
-      {"\x98.*", "Y.1", true},
+      // Only ASCII letters fold: not the code page's letters, not the bytes of UTF-8.
+      {"\x84gypten.*", "\x8eGYPTEN.001", false},
+      {"\x98.*", "Y.1", false},
+      {"nodes-\xc3\xa5.*", "nodes-\xc3\xa4.html", false},
+      {"NODES-\xc3\xa5.*", "nodes-\xc3\xa5.html", true},
       {"", "anything.at.all", true},
   };
   for (const auto& c : cases) EXPECT_EQ(MatchesWildcard(c.pattern, c.name), c.matches) << c.pattern << " " << c.name;
@@ -48,6 +51,16 @@ TEST(WildcardTest, SplitsPathsAtTheLastSlash) {
   EXPECT_TRUE(HasWildcard("a?"));
   EXPECT_TRUE(HasWildcard("*"));
   EXPECT_FALSE(HasWildcard("nodelist.233"));
+}
+
+TEST(WildcardTest, NamesFoldAsciiLettersOnly) {
+  EXPECT_TRUE(SameNameFolded("Nodes.HTML", "nodes.html"));
+  EXPECT_FALSE(SameNameFolded("nodes-\xc3\xa5.html", "nodes-\xc3\xa4.html"));  // å and ä
+  EXPECT_FALSE(SameNameFolded("\x84", "\x8e"));
+  EXPECT_FALSE(SameNameFolded("@[", "`{"));  // the bytes beside the letters
+  EXPECT_FALSE(SameNameFolded("nodes", "nodes."));
+  EXPECT_TRUE(BeginsWithFolded(".NODES.HTML.1a2b3c", ".nodes.html."));
+  EXPECT_FALSE(BeginsWithFolded(".nodes.htm", ".nodes.html."));
 }
 
 }  // namespace

@@ -8,11 +8,10 @@
 #include <vector>
 
 #include "common/failure.h"
-#include "files/session.h"
-#include "platform/fakes.h"
+#include "files/output_page.h"
 #include "platform/memory_file_system.h"
-#include "platform/memory_screen.h"
 #include "support/failure_of.h"
+#include "support/new_page.h"
 
 namespace tabulon {
 namespace {
@@ -21,26 +20,25 @@ constexpr const char* kPage = "PAGE.HTM";
 
 class PageLayoutTest : public ::testing::Test {
  protected:
-  PageLayoutTest() { session.state.OutputPath = kPage; }
+  PageLayoutTest() {
+    page.Check(kPage, {});
+    page.Open();
+  }
 
-  std::string Page() const { return files.Contents(kPage).value_or("<no page>"); }
+  std::string Page() const { return testing::NewPage(files, kPage).value_or("<no page>"); }
 
-  int FailureOf(void (*write)(Session&)) {
-    return testing::FailureOf([&] { write(session); });
+  int FailureOf(void (*write)(RunState&, OutputPage&)) {
+    return testing::FailureOf([&] { write(state, page); });
   }
 
   MemoryFileSystem files;
-  MemoryScreen screen;
-  FakeKeyboard keyboard;
-  FixedClock clock;
-  Platform platform{files, screen, keyboard, clock};
-  Session session{platform};
+  RunState state;
+  OutputPage page{files};
 };
 
 TEST_F(PageLayoutTest, TableHeadAndFootAreTheFixedLines) {
-  clock.Set({2000, 1, 1});
-  WriteTableHead(session);
-  WriteTableFoot(session);
+  WriteTableHead(state, page);
+  WriteTableFoot(state, page, {2000, 1, 1});
   const std::string expected =
       "<Table bordercolor=\"00ffff\" align=\"center\" border=\"1\">\r\n"
       "<tr><th>Node Number</th><th>BBS Name</th><th>SysOp Name</th><th>Location</th><th>Data Number</th></tr>\r\n"
@@ -63,8 +61,7 @@ TEST_F(PageLayoutTest, DateIsMonthDayYearWithLeadingZeros) {
     const char* text;
   } cases[] = {{{2001, 3, 7}, "03-07-2001"}, {{1999, 12, 31}, "12-31-1999"}, {{2026, 10, 9}, "10-09-2026"}};
   for (const auto& c : cases) {
-    clock.Set(c.date);
-    WriteTableFoot(session);
+    WriteTableFoot(state, page, c.date);
     const std::string page = Page();
     const std::string last = page.substr(page.rfind("<P"));
     EXPECT_EQ(last, std::string("<P align=\"right\">last updated ") + c.text + " </P>\r\n");
@@ -103,12 +100,12 @@ TEST_F(PageLayoutTest, RowsOfASequenceOfLines) {
   };
   std::string expected;
   for (const auto& step : steps) {
-    session.state.CurrentLine = step.line;
+    state.CurrentLine = step.line;
     switch (step.kind) {
-      case kZone: WriteZoneRow(session); break;
-      case kHost: WriteHostRow(session); break;
-      case kNode: WriteNodeRow(session); break;
-      case kComment: WriteCommentRow(session); break;
+      case kZone: WriteZoneRow(state, page); break;
+      case kHost: WriteHostRow(state, page); break;
+      case kNode: WriteNodeRow(state, page); break;
+      case kComment: WriteCommentRow(state, page); break;
     }
     expected += step.row;
     expected += "\r\n";
@@ -117,20 +114,20 @@ TEST_F(PageLayoutTest, RowsOfASequenceOfLines) {
 }
 
 TEST_F(PageLayoutTest, NumberFieldsAreEscapedLikeNames) {
-  session.state.CurrentLine = "Zone,<1>,a,b,c,d,";
-  WriteZoneRow(session);
-  session.state.CurrentLine = ",\"5\"&,a,b,c,d,";
-  WriteNodeRow(session);
+  state.CurrentLine = "Zone,<1>,a,b,c,d,";
+  WriteZoneRow(state, page);
+  state.CurrentLine = ",\"5\"&,a,b,c,d,";
+  WriteNodeRow(state, page);
   EXPECT_EQ(Page(),
             "<tr><td>Zone &lt;1&gt;</td><td>a</td><td>c</td><td>b</td><td>d</td></tr>\r\n"
             "<tr><td>&lt;1&gt;:&lt;1&gt;/&quot;5&quot;&amp;</td><td>a</td><td>c</td><td>b</td><td>d</td></tr>\r\n");
 }
 
 TEST_F(PageLayoutTest, AFailingRowAddsNothingToThePage) {
-  WriteTableHead(session);
+  WriteTableHead(state, page);
   const std::string before = Page();
   const struct {
-    void (*write)(Session&);
+    void (*write)(RunState&, OutputPage&);
     std::string line;
     int error;
   } cases[] = {
@@ -142,7 +139,7 @@ TEST_F(PageLayoutTest, AFailingRowAddsNothingToThePage) {
       {WriteNodeRow, ",1," + std::string(7000, '&') + ",b,c,d,", 5},
   };
   for (const auto& c : cases) {
-    session.state.CurrentLine = c.line;
+    state.CurrentLine = c.line;
     EXPECT_EQ(FailureOf(c.write), c.error) << c.line.substr(0, 40);
     EXPECT_EQ(Page(), before) << c.line.substr(0, 40);
   }
@@ -170,9 +167,9 @@ TEST_F(PageLayoutTest, RowValuesAreEscapedWhereverTheSpecialBytesStand) {
     for (std::size_t offset = 0; offset < bytes.size(); ++offset) {
       std::string name;
       for (std::size_t i = 0; i < length; ++i) name += bytes[(offset + i) % bytes.size()];
-      session.state.CurrentLine = ",1," + name + ",P,S,T,9600";
-      WriteNodeRow(session);
-      ASSERT_EQ(session.state.OutLine,
+      state.CurrentLine = ",1," + name + ",P,S,T,9600";
+      WriteNodeRow(state, page);
+      ASSERT_EQ(state.OutLine,
                 "<tr><td>:/1</td><td>" + escaped(name) + "</td><td>S</td><td>P</td><td>T</td></tr>\r\n")
           << "name of " << length << " bytes from offset " << offset;
     }

@@ -1,5 +1,5 @@
-// Whole runs on the real disk: the exit status and the page's bytes after a failure
-// at each step of the run, an old page replaced, and the built program itself.
+// Whole runs on the real disk: the exit status after a failure at each step of the
+// run, which changes no file, an old page replaced, and the built program itself.
 #include <gtest/gtest.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
@@ -18,6 +18,7 @@
 #include "platform/memory_screen.h"
 #include "platform/posix_file_system.h"
 #include "run/run_sequence.h"
+#include "support/file_tree.h"
 #include "support/temp_dir.h"
 
 namespace tabulon {
@@ -133,81 +134,73 @@ struct FailureCase {
   std::function<void(Files&)> change;
   const char* arguments;
   int status;
-  std::function<std::optional<std::string>()> page;  // nothing: no page file
-  const char* page_name = "page.html";
+  const char* page = "page.html";  // the page the configuration names
+  int status_with_old_page = 0;    // when an old page changes the outcome
 };
 
-TEST_F(EndToEndFilesTest, ThePageAfterAFailureAtEachStep) {
-  const std::string old_page = "<p>the page of an earlier run</p>\r\n";
-  const auto with_old_page = [&](Files& f) { f["page.html"] = old_page; };
+// A failure at each step, with and without an old page: the status, and every file
+// exactly as it was, mode for mode, with nothing left beside the page.
+TEST_F(EndToEndFilesTest, AFailureAtAnyStepLeavesEveryFileAsItWas) {
   const auto output = [](const std::string& path) {
     return [path](Files& f) { f["tabulon.cfg"] = "Corvale Net\r\nnodelist\r\n" + path + "\r\n"; };
   };
-  const auto old = [&] { return std::optional(old_page); };
-  const auto none = [] { return std::optional<std::string>(); };
-  const auto empty = [] { return std::optional<std::string>(""); };
-  const auto header = [] { return std::optional<std::string>(kHeader); };
   const FailureCase cases[] = {
-      {"3: no argument", with_old_page, "", 52, old},
-      {"3: no configuration file", with_old_page, "missing.cfg", 53, old},
+      {"3: no argument", [](Files&) {}, "", 52},
+      {"3: no configuration file", [](Files&) {}, "missing.cfg", 53},
       {"3: a two-line configuration",
-       [&](Files& f) {
-         with_old_page(f);
-         f["tabulon.cfg"] = "Corvale Net\r\nnodelist\r\n\x1apage.html\r\n";
-       },
-       "tabulon.cfg", 62, old},
-      {"4: a wildcard in the page's name",
-       [&](Files& f) {
-         with_old_page(f);
-         output("page*.html")(f);
-       },
-       "tabulon.cfg", 64, old},
-      {"5: the page's directory is missing", output("nodir/page.html"), "tabulon.cfg", 76, none},
-      {"5: the page is a directory", output("site"), "tabulon.cfg", 75, none},
-      {"5: no header.txt", [](Files& f) { f.erase("header.txt"); }, "tabulon.cfg", 53, empty},
-      {"4: the page named as the header", output("HEADER.TXT"), "tabulon.cfg", 55, none, "HEADER.TXT"},
-      {"4: the page named as the configuration", output("Tabulon.cfg"), "tabulon.cfg", 55, none, "Tabulon.cfg"},
+       [&](Files& f) { f["tabulon.cfg"] = "Corvale Net\r\nnodelist\r\n\x1apage.html\r\n"; }, "tabulon.cfg", 62},
+      {"4: no page name", output("  "), "tabulon.cfg", 52},
+      {"4: a wildcard in the page's name", output("page*.html"), "tabulon.cfg", 64},
+      {"4: the page's directory is missing", output("nodir/page.html"), "tabulon.cfg", 76},
+      {"4: the page is a directory", output("site"), "tabulon.cfg", 75},
+      {"4: the page named as the header", output("HEADER.TXT"), "tabulon.cfg", 55},
+      {"4: the page named as the configuration", output("Tabulon.cfg"), "tabulon.cfg", 55},
+      {"4: the page named as the footer", output("Footer.Txt"), "tabulon.cfg", 55},
+      {"5: no header.txt", [](Files& f) { f.erase("header.txt"); }, "tabulon.cfg", 53},
       {"6: an empty nodelist base", [](Files& f) { f["tabulon.cfg"] = "Corvale Net\r\n\r\npage.html\r\n"; },
-       "tabulon.cfg", 64, header},
-      {"8: no nodelist", [](Files& f) { f.erase("nodelist.233"); }, "tabulon.cfg", 53, header},
+       "tabulon.cfg", 64},
+      {"8: no nodelist", [](Files& f) { f.erase("nodelist.233"); }, "tabulon.cfg", 53},
       {"8: the nodelist's directory is missing",
-       [](Files& f) { f["tabulon.cfg"] = "Corvale Net\r\nlists/nodelist\r\npage.html\r\n"; }, "tabulon.cfg", 76,
-       header},
-      {"10: the page is the nodelist",
+       [](Files& f) { f["tabulon.cfg"] = "Corvale Net\r\nlists/nodelist\r\npage.html\r\n"; }, "tabulon.cfg", 76},
+      {"8: the page is the nodelist", output("nodelist.233"), "tabulon.cfg", 53, "nodelist.233"},
+      {"8: the nodelist's path names the page",
        [](Files& f) {
          f["tabulon.cfg"] = "Corvale Net\r\nnodes\r\nnodes.htm\r\n";
          f["nodes.xhtm"] = kNodelist;  // found, and its last three letters name the page
        },
-       "tabulon.cfg", 55, header, "nodes.htm"},
+       "tabulon.cfg", 53, "nodes.htm", 55},
       {"11: an over-long line",
        [](Files& f) { f["nodelist.233"] = kNodelist.substr(0, kNodelist.size() - 1) + std::string(40000, 'x'); },
-       "tabulon.cfg", 5, [] { return std::optional(UpToRows()); }},
-      {"15: no footer.txt", [](Files& f) { f.erase("footer.txt"); }, "tabulon.cfg", 53,
-       [] { return std::optional(UpToFoot()); }},
-      {"4: the page named as the footer", output("Footer.Txt"), "tabulon.cfg", 55, none, "Footer.Txt"},
+       "tabulon.cfg", 5},
+      {"11: a node line without its fields",
+       [](Files& f) { f["nodelist.233"] = kNodelist.substr(0, kNodelist.size() - 1) + ",2\r\n"; }, "tabulon.cfg", 6},
+      {"15: no footer.txt", [](Files& f) { f.erase("footer.txt"); }, "tabulon.cfg", 53},
   };
   for (const FailureCase& c : cases) {
-    testing::TempDir dir;
-    fs::create_directory(dir / "site");
-    Files files = Standard();
-    c.change(files);
-    for (const auto& [name, bytes] : files) testing::WriteFile(dir / name, bytes);
-    Files expected = Snapshot(dir.path());
-    EXPECT_EQ(ConvertIn(dir.path(), c.arguments), c.status) << c.what;
-    // Only the page may have come, gone or changed.
-    if (const std::optional<std::string> page = c.page()) {
-      expected[c.page_name] = *page;
-    } else {
-      expected.erase(c.page_name);
+    for (const bool old_page : {false, true}) {
+      SCOPED_TRACE(std::string(c.what) + (old_page ? ", with an old page" : ""));
+      testing::TempDir dir;
+      fs::create_directory(dir / "site");
+      Files files = Standard();
+      if (old_page && !files.contains(c.page)) files[c.page] = "<p>the page of an earlier run</p>\r\n";
+      c.change(files);
+      for (const auto& [name, bytes] : files) testing::WriteFile(dir / name, bytes);
+      if (old_page) fs::permissions(dir / c.page, fs::perms::owner_read | fs::perms::owner_write | fs::perms::others_read);
+      const testing::FileTree before = testing::SnapshotTree(dir.path());
+      const int expected = old_page && c.status_with_old_page != 0 ? c.status_with_old_page : c.status;
+      EXPECT_EQ(ConvertIn(dir.path(), c.arguments), expected);
+      EXPECT_EQ(testing::TreeChanges(before, testing::SnapshotTree(dir.path())), "");
     }
-    EXPECT_EQ(Snapshot(dir.path()), expected) << c.what;
   }
 }
 
-TEST_F(EndToEndFilesTest, AFullDiskAtTheClosingRowsLeavesTheRows) {
+TEST_F(EndToEndFilesTest, AFullDiskAtTheClosingRowsLeavesTheOldPage) {
   testing::TempDir dir;
-  for (const auto& [name, bytes] : Standard()) testing::WriteFile(dir / name, bytes);
+  Files files = Standard();
+  files["page.html"] = "<p>the page of an earlier run</p>\r\n";
+  for (const auto& [name, bytes] : files) testing::WriteFile(dir / name, bytes);
   const std::string rows = UpToRows();
+  const testing::FileTree before = testing::SnapshotTree(dir.path());
   // A file-size limit just past the last row: the credit row is written only in part.
   const int status = InChild([&] {
     std::signal(SIGXFSZ, SIG_IGN);
@@ -216,7 +209,7 @@ TEST_F(EndToEndFilesTest, AFullDiskAtTheClosingRowsLeavesTheRows) {
     return ConvertIn(dir.path(), "tabulon.cfg");
   });
   EXPECT_EQ(status, 61);
-  EXPECT_EQ(testing::ReadFile(dir / "page.html"), rows);
+  EXPECT_EQ(testing::TreeChanges(before, testing::SnapshotTree(dir.path())), "");
 }
 
 TEST_F(EndToEndFilesTest, AReadOnlyOldPageIsKept) {

@@ -13,6 +13,7 @@
 #include "common/failure.h"
 #include "common/text.h"
 #include "files/session.h"
+#include "support/new_page.h"
 #include "platform/fakes.h"
 #include "platform/memory_file_system.h"
 #include "platform/memory_screen.h"
@@ -110,7 +111,8 @@ class DispatchLineTest : public ::testing::TestWithParam<Case> {
  protected:
   DispatchLineTest() {
     RunState& state = session.state;
-    state.OutputPath = kPage;
+    session.page.Check(kPage, {});
+    session.page.Open();
     state.CurrentZone = "1";
     state.CurrentNet = "100";
     state.CurrentNode = "9";
@@ -138,7 +140,7 @@ TEST_P(DispatchLineTest, RowsValuesAndScreen) {
     error = failure.number();
   }
   EXPECT_EQ(error, c.error);
-  EXPECT_EQ(files.Contents(kPage).value_or(""), c.rows);
+  EXPECT_EQ(testing::NewPage(files, kPage).value_or(""), c.rows);
   // What a failing line leaves in the values does not matter: the run ends.
   if (c.error == 0) {
     EXPECT_EQ(session.state.CurrentZone, c.zone);
@@ -170,7 +172,8 @@ TEST(DispatchLine, NodesAreNumberedByTheZoneRegionOrHostAboveThem) {
   FixedClock clock;
   Platform platform{files, screen, keyboard, clock};
   Session session{platform};
-  session.state.OutputPath = kPage;
+  session.page.Check(kPage, {});
+  session.page.Open();
   const char* const lines[] = {
       "Zone,2,Zone_Two,Somewhere,A_B,1-1,9600,CM", ",1,a,b,c,d,9600",
       "Region,24,Region_24,Somewhere,A_B,1-1,9600", ",5,a,b,c,d,9600",     ",6,a,b,c,d,9600",
@@ -182,7 +185,7 @@ TEST(DispatchLine, NodesAreNumberedByTheZoneRegionOrHostAboveThem) {
     session.state.CurrentLine = line;
     DispatchLine(session);
   }
-  const std::string page = files.Contents(kPage).value_or("");
+  const std::string page = testing::NewPage(files, kPage).value_or("");
   for (std::size_t at = page.find("<tr><td>"); at != std::string_view::npos; at = page.find("<tr><td>", at + 1)) {
     const std::size_t from = at + std::string_view("<tr><td>").size();
     numbers.emplace_back(page.substr(from, page.find("</td>", from) - from));
@@ -198,7 +201,8 @@ TEST(DispatchLine, NormalisesTheLineAndUpperCasesTheWindow) {
   FixedClock clock;
   Platform platform{files, screen, keyboard, clock};
   Session session{platform};
-  session.state.OutputPath = kPage;
+  session.page.Check(kPage, {});
+  session.page.Open();
   session.state.CurrentLine = "  \thub,1,\x81\xA4z,b,c,d,  \t  ";
   DispatchLine(session);
   EXPECT_EQ(session.state.CurrentLine, "\thub,1,\x81\xA4z,b,c,d,  \t");
@@ -222,7 +226,8 @@ TEST(DispatchLine, KeywordTestsAgreeWithSearchingTheWindow) {
   FixedClock clock;
   Platform platform{files, screen, keyboard, clock};
   Session session{platform};
-  session.state.OutputPath = kPage;
+  session.page.Check(kPage, {});
+  session.page.Open();
   std::size_t seen = 0;  // bytes of the page already looked at
   for (int round = 0; round < 20000; ++round) {
     std::string head;
@@ -245,7 +250,7 @@ TEST(DispatchLine, KeywordTestsAgreeWithSearchingTheWindow) {
 
     session.state.CurrentLine = line;
     DispatchLine(session);
-    const std::string page = files.Contents(kPage).value_or("");
+    const std::string page = testing::NewPage(files, kPage).value_or("");
     std::vector<std::string> rows;
     for (std::size_t end; (end = page.find("\r\n", seen)) != std::string::npos; seen = end + 2) {
       const std::string_view row = std::string_view(page).substr(seen, end - seen);

@@ -4,6 +4,8 @@
 
 #include <cctype>
 #include <filesystem>
+#include <optional>
+#include <utility>
 #include <string>
 #include <vector>
 
@@ -54,23 +56,22 @@ TEST(PageGolden, SmallNodelistGivesTheExpectedPage) {
   EXPECT_EQ(run.page, ReadFile(kRows / "expected.htm"));
 }
 
-TEST(PageGolden, AFailingLineLeavesTheRowsBeforeItAndNothingOfItself) {
+TEST(PageGolden, AFailingLineLeavesTheOldPageAndEveryFileAsTheyWere) {
   Conversion run;
   for (const char* name : {"ROWS.CFG", "header.txt", "footer.txt"}) run.files.AddFile(name, ReadFile(kRows / name));
+  run.files.AddFile("PAGE.HTM", "<p>the page of the last run</p>\r\n");
   run.files.AddFile("NODELIST.061",
                     ";A One\r\n"
                     "Zone,7,Z,P,S,1-555,9600\r\n"
                     ",1,Ham_&_Eggs,Here,Sam,1-555-555-0001\r\n"
                     ",2,Never,Shown,At,All,\r\n");
+  std::vector<std::pair<std::string, std::optional<std::string>>> before;
+  for (const std::string& name : run.files.Names()) before.emplace_back(name, run.files.Contents(name));
   run.Convert("ROWS.CFG");
   EXPECT_EQ(run.status, 6);
-  const std::string expected_tail =
-      "<TR><TD colspan=5><center> One</center></TR></TD>\r\n"
-      "<tr><td>Zone 7</td><td>Z</td><td>S</td><td>P</td><td>1-555</td></tr>\r\n";
-  ASSERT_GE(run.page.size(), expected_tail.size());
-  EXPECT_EQ(run.page.substr(run.page.size() - expected_tail.size()), expected_tail);
-  EXPECT_EQ(run.page.find("Ham"), std::string::npos);
-  EXPECT_EQ(run.page.find("</table>"), std::string::npos);
+  std::vector<std::pair<std::string, std::optional<std::string>>> after;
+  for (const std::string& name : run.files.Names()) after.emplace_back(name, run.files.Contents(name));
+  EXPECT_EQ(after, before) << "the old page, the inputs and nothing else";
 }
 
 // A line's kind by its start, the way a reader of the list would tell it.

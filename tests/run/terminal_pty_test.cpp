@@ -211,11 +211,12 @@ TEST(TerminalPty, ClosedStdoutPipeStopsTheRunBetweenLines) {
   options.stdout_to_closed_pipe = true;
   Started run(LakesRun(nodelist), options);
   EXPECT_EQ(run.pty->Wait(), 128 + SIGPIPE);
-  const std::string page = testing::ReadFile(run.directory / "lakes.htm");
-  EXPECT_EQ(page.find("</body></html>"), std::string::npos) << "stopped before the end";
-  EXPECT_NE(page.find("<td>3:310/1</td>"), std::string::npos);
-  EXPECT_EQ(page.substr(page.size() - 2), "\r\n") << "the page ends with a whole line";
-  EXPECT_EQ(page.find("3:310/3000<"), std::string::npos);
+  // Stopped before the end: no page, and nothing of the one it was writing.
+  std::vector<std::string> names;
+  for (const auto& entry : std::filesystem::directory_iterator(run.directory.path()))
+    names.push_back(entry.path().filename().string());
+  std::sort(names.begin(), names.end());
+  EXPECT_EQ(names, (std::vector<std::string>{"LAKES.123", "SCREEN.CFG", "footer.txt", "header.txt"}));
   ExpectModesGivenBack(*run.pty, "closed pipe");
 }
 

@@ -1,0 +1,83 @@
+#include "files/output_page.h"
+
+#include "common/failure.h"
+#include "platform/wildcard.h"
+
+namespace tabulon {
+
+void OutputPage::Check(std::string_view path, std::initializer_list<std::string_view> inputs) {
+  if (path.empty()) Raise(52);
+  // The name stands for one file; never what merely matches a pattern.
+  if (HasWildcard(path)) Raise(64);
+  old_ = files_.Inspect(path);
+  folder_ = Text(SplitPath(old_.path).directory);
+  name_ = Text(SplitPath(path).name);
+  // "site/", "site/." and "site/.." name a folder, whether or not it exists.
+  if (name_.empty() || name_ == "." || name_ == "..") Raise(75);
+  if (old_.type == EntryType::kMissing) return;
+  // Writing through a link would put the page where the link points; a device or a
+  // FIFO is no page to replace.
+  if (old_.type != EntryType::kFile) Raise(75);
+  for (const std::string_view input : inputs)
+    if (files_.Identify(input) == old_.id) Raise(55);
+  if (!old_.writable) Raise(75);
+}
+
+void OutputPage::Open() {
+  if (made_) return;
+  Text prefix = folder_;
+  prefix += '.';
+  prefix += name_;
+  prefix += '.';
+  new_ = files_.CreateUnique(prefix);
+  made_ = true;
+  new_id_ = files_.Identity(new_.handle);
+}
+
+void OutputPage::Write(std::string_view line) {
+  try {
+    files_.Write(new_.handle, line);
+  } catch (const Failure& failure) {
+    if (failure.number() == 61) new_.handle = 0;  // a short write has closed the handle
+    throw;
+  }
+}
+
+void OutputPage::Complete() {
+  Open();
+  files_.SetPermissions(new_.handle, old_.type == EntryType::kFile ? old_.permissions : files_.NewFilePermissions());
+  files_.Sync(new_.handle);
+  // The new page must still be the file this run made: one deleted or replaced behind
+  // the run's back has lost its lines (76 when its folder went with it).
+  const EntryInfo now = files_.Inspect(new_.path);
+  if (now.type != EntryType::kFile || now.id != new_id_) Raise(53);
+  Text target = folder_;
+  target += name_;
+  files_.Rename(new_.path, target);
+  completed_ = true;
+  files_.Close(new_.handle);
+  new_.handle = 0;
+  if (old_.type == EntryType::kFile && SplitPath(old_.path).name != name_) files_.DeleteIfSame(old_.path, old_.id);
+}
+
+void OutputPage::Discard() noexcept {
+  if (!made_ || completed_) return;
+  made_ = false;
+  try {
+    files_.Close(new_.handle);
+    new_.handle = 0;
+    files_.DeleteIfSame(new_.path, new_id_);
+  } catch (...) {
+    // Nothing more can be done: the folder refuses the removal.
+  }
+}
+
+SearchSkips OutputPage::Skips() const {
+  SearchSkips skips;
+  if (old_.type == EntryType::kFile) skips.files.push_back(old_.id);
+  if (made_) skips.files.push_back(new_id_);
+  if (!name_.empty()) skips.hidden_prefix = "." + name_ + ".";
+  return skips;
+}
+
+}  // namespace tabulon

@@ -1,0 +1,58 @@
+// The output page of one run: the old page checked before anything changes, the new
+// page written aside in a hidden file of its folder, and one rename that puts it in place.
+#pragma once
+
+#include <initializer_list>
+#include <string_view>
+
+#include "common/text.h"
+#include "platform/file_system.h"
+
+namespace tabulon {
+
+// Owns the new page's file from its creation to the rename. Until the rename the old
+// page and every other file are as they were; a page that is not completed, whatever
+// ends the run, is removed when the OutputPage goes (or at Discard).
+class OutputPage {
+ public:
+  explicit OutputPage(FileSystem& files) : files_(files) {}
+  ~OutputPage() { Discard(); }
+  OutputPage(const OutputPage&) = delete;
+  OutputPage& operator=(const OutputPage&) = delete;
+
+  // The checks on `path` (the effective output name), in this order: empty -> 52, a
+  // wildcard -> 64, its folder missing -> 76; the old page is the exact name, else the
+  // first name in the folder equal to it with ASCII letters folded; an old page that is
+  // a link, a directory, a device, a FIFO or a socket -> 75; one that is the same file
+  // as one of `inputs` -> 55; one this process may not write -> 75. Changes nothing.
+  void Check(std::string_view path, std::initializer_list<std::string_view> inputs);
+  // After Check: makes the new page's file, "." + name + "." + a unique suffix in the
+  // page's folder, on the first call; it stays open until the page is completed.
+  void Open();
+  // Writes a finished line (its CR LF included) with one write.
+  void Write(std::string_view line);
+  // The new page takes the old page's permission bits (a new page: those of a new
+  // file), goes to the disk, and is renamed onto the page's name as configured; an old
+  // page found under another case is removed after that.
+  void Complete();
+  // Removes the new page's file unless the page was completed. Never throws.
+  void Discard() noexcept;
+
+  // What the nodelist search must pass over: the old page, the new one, and the
+  // hidden new pages of any run that writes this page.
+  SearchSkips Skips() const;
+  // True when `id` is the old page.
+  bool IsOldPage(const FileId& id) const { return old_.type == EntryType::kFile && old_.id == id; }
+
+ private:
+  FileSystem& files_;
+  Text folder_;    // the page's folder as found, with its "/" ("" for the current one)
+  Text name_;      // the page's name as configured
+  EntryInfo old_;  // kMissing when there is no old page
+  NewFile new_;    // handle 0 when not open
+  FileId new_id_;
+  bool made_ = false;
+  bool completed_ = false;
+};
+
+}  // namespace tabulon
