@@ -86,15 +86,15 @@ TEST(DiskFull, PageOnATinyFileSystemEndsWith61AndHoldsOnlyWholeLines) {
   TempDir dir;
   WriteRunFiles(dir.path(), "small/nodes.html", nodelist);
   const ChildRun run = RunOnTinyFileSystem(dir.path(), "4k");
-  if (run.status == kNotMounted) GTEST_SKIP() << "cannot mount a 4 KiB tmpfs here (needs root and mount namespaces): " << run.page;
+  if (run.status == kNotMounted) GTEST_SKIP() << "cannot mount a 4 KiB tmpfs here (needs root and mount namespaces): " << run.text;
 
-  ASSERT_EQ(run.status, 61) << run.page;
-  EXPECT_FALSE(run.page.empty());
-  EXPECT_LE(run.page.size(), 4096u);
-  EXPECT_TRUE(EndsWithWholeLine(run.page)) << "the page ends in part of a line";
-  EXPECT_EQ(complete.substr(0, run.page.size()), run.page);
-  const std::size_t next_line = complete.find("\r\n", run.page.size()) + 2 - run.page.size();
-  EXPECT_GT(run.page.size() + next_line, 4096u) << "a line that fitted is missing";
+  ASSERT_EQ(run.status, 61) << run.text;
+  EXPECT_FALSE(run.text.empty());
+  EXPECT_LE(run.text.size(), 4096u);
+  EXPECT_TRUE(EndsWithWholeLine(run.text)) << "the page ends in part of a line";
+  EXPECT_EQ(complete.substr(0, run.text.size()), run.text);
+  const std::size_t next_line = complete.find("\r\n", run.text.size()) + 2 - run.text.size();
+  EXPECT_GT(run.text.size() + next_line, 4096u) << "a line that fitted is missing";
 }
 
 TEST(DiskFull, AtEveryFillLevelThePageIsTheLongestWholeLinePrefixThatFits) {

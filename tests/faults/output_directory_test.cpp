@@ -4,8 +4,6 @@
 
 #include <unistd.h>
 
-#include <cerrno>
-#include <cstring>
 #include <filesystem>
 #include <functional>
 #include <string>
@@ -24,20 +22,15 @@ namespace fs = std::filesystem;
 
 // The page's 10th write: the header's three lines, the table's two, five rows.
 constexpr int kChangeAfterWrite = 10;
-constexpr uid_t kNobody = 65534;
-constexpr int kCannotTest = -1000;
 
 TEST(OutputDirectory, MadeReadOnlyMidRunThePageIsStillCompleted) {
   const std::string nodelist = GeneratedNodelist(50);
-  TempDir dir;
+  // Permission bits do not stop root: the run goes to an unprivileged user.
+  UnprivilegedFolder dir;
   fs::create_directory(dir / "out");
   WriteRunFiles(dir.path(), "out/nodes.html", nodelist);
-  // Permission bits do not stop root: the run goes to the user nobody.
-  for (const fs::path& path : {dir.path(), dir / "out"})
-    if (chown(path.c_str(), kNobody, kNobody) != 0) GTEST_SKIP() << "cannot hand the directory to nobody (needs root)";
 
-  const ChildRun run = InChild([&]() -> ChildRun {
-    if (setgid(kNobody) != 0 || setuid(kNobody) != 0) return {kCannotTest, std::strerror(errno)};
+  const ChildRun run = dir.Run([&]() -> ChildRun {
     PosixFileSystem posix;
     ActingFileSystem files(posix);
     files.AfterWrite(kChangeAfterWrite, [&] {
@@ -45,12 +38,12 @@ TEST(OutputDirectory, MadeReadOnlyMidRunThePageIsStillCompleted) {
     });
     InProcessRun conversion;
     RunIn(dir.path(), files, conversion);
-    if (access((dir / "out").c_str(), W_OK) == 0) return {kCannotTest, "the read-only directory is still writable"};
+    if (access((dir / "out").c_str(), W_OK) == 0) return {kCannotSwitchUser, "the read-only directory is still writable"};
     return {conversion.status, ReadFile(dir / "out" / "nodes.html")};
   });
-  if (run.status == kCannotTest) GTEST_SKIP() << "cannot run as nobody with a read-only directory: " << run.page;
-  EXPECT_EQ(run.status, 0) << run.page;
-  EXPECT_TRUE(run.page == UndisturbedPage(nodelist)) << "the page is not the complete page";
+  if (run.status == kCannotSwitchUser) GTEST_SKIP() << "cannot run as an unprivileged user with a read-only directory: " << run.text;
+  EXPECT_EQ(run.status, 0) << run.text;
+  EXPECT_TRUE(run.text == UndisturbedPage(nodelist)) << "the page is not the complete page";
 }
 
 TEST(OutputDirectory, RemovedMidRunTheRunEndsInAFatalError) {
