@@ -15,6 +15,8 @@ if(TABULON_GZIP)
     COMMENT "Compressing the manual page"
     VERBATIM)
   add_custom_target(tabulon_man_page ALL DEPENDS ${tabulon_man_page})
+  # Built with the program, so that `cmake --build --target tabulon` leaves all it installs.
+  add_dependencies(tabulon tabulon_man_page)
 else()
   set(tabulon_man_page ${tabulon_man_source})
 endif()

@@ -2,10 +2,10 @@
 # Runs the README's first command on a copy of the source tree, as on a machine with
 # nothing but a compiler, CMake and Ninja: GoogleTest and Google Benchmark are hidden
 # from the configure. It must build the program alone, say in one line what it leaves
-# out, and convert the example completely.
-# Usage: bare_build_test.sh SOURCE_DIR
+# out, convert the example completely, and leave everything that cmake --install installs.
+# Usage: bare_build_test.sh CMAKE SOURCE_DIR
 set -euo pipefail
-source=$1
+cmake=$1 source=$2
 tmp=$(mktemp -d)
 trap 'rm -rf "$tmp"' EXIT
 fail() { echo "FAIL: $*" >&2; exit 1; }
@@ -31,4 +31,7 @@ tail -c 9 "$tmp/src/example/nodes.html" | grep -q '</html>' || fail "the example
 # Only the program and its libraries: no test, benchmark or tool was built.
 built=$(cd "$tmp/src/build" && find . -type f -perm -u+x -newer CMakeCache.txt ! -name '*.sh' | sort | tr '\n' ' ')
 [ "$built" = "./tabulon " ] || fail "the first command built more than the program: $built"
+"$cmake" --install "$tmp/src/build" --prefix "$tmp/prefix" >"$tmp/install.log" 2>&1 ||
+  { cat "$tmp/install.log"; fail "cmake --install fails after the README's first command"; }
+[ -x "$tmp/prefix/bin/tabulon" ] || fail "cmake --install did not install the program"
 echo "with no test libraries, the README's first command built only the program and converted the example"
