@@ -2,11 +2,12 @@
 // report can show is listed in both, each with the message the report shows for it.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <map>
-#include <regex>
 #include <set>
 #include <sstream>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "failure/error_texts.h"
@@ -53,28 +54,58 @@ std::vector<std::string> Section(const std::string& document, const std::string&
   return section;
 }
 
-// "Numbers 14, 24 and 73 have messages" with an optional ("...", "...") after it, in
-// text that may run over several lines.
-void ReadUnraised(const std::string& text, ErrorListing& listing) {
-  std::smatch match;
-  if (!std::regex_search(text, match, std::regex(R"(Numbers ([0-9, and]+) have messages(?:\s*\(([^)]*)\))?)"))) return;
-  static const std::regex kNumber("[0-9]+");
-  static const std::regex kQuoted("\"([^\"]*)\"");
+// The runs of digits in `text`.
+std::vector<int> NumbersIn(std::string_view text) {
   std::vector<int> numbers;
-  const std::string list = match[1];
-  for (std::sregex_iterator it(list.begin(), list.end(), kNumber), end; it != end; ++it)
-    numbers.push_back(std::stoi(it->str()));
+  for (std::size_t at = text.find_first_of("0123456789"); at != std::string_view::npos;
+       at = text.find_first_of("0123456789", at)) {
+    const std::size_t end = std::min(text.find_first_not_of("0123456789", at), text.size());
+    numbers.push_back(std::stoi(std::string(text.substr(at, end - at))));
+    at = end;
+  }
+  return numbers;
+}
+
+// The texts between double quotes in `text`.
+std::vector<std::string> QuotedIn(std::string_view text) {
+  std::vector<std::string> quoted;
+  for (std::size_t open = text.find('"'); open != std::string_view::npos; open = text.find('"', open)) {
+    const std::size_t close = text.find('"', open + 1);
+    if (close == std::string_view::npos) break;
+    quoted.emplace_back(text.substr(open + 1, close - open - 1));
+    open = close + 1;
+  }
+  return quoted;
+}
+
+std::string Trimmed(std::string_view text) {
+  const std::size_t first = text.find_first_not_of(' ');
+  if (first == std::string_view::npos) return {};
+  return std::string(text.substr(first, text.find_last_not_of(' ') - first + 1));
+}
+
+bool AllDigits(std::string_view text) {
+  return !text.empty() && text.find_first_not_of("0123456789") == std::string_view::npos;
+}
+
+// "Numbers 14, 24 and 73 have messages" with an optional ("...", "...") after it, in
+// lines joined with blanks, as they are filled.
+void ReadUnraised(const std::string& text, ErrorListing& listing) {
+  const std::size_t start = text.find("Numbers ");
+  const std::size_t have = text.find(" have messages", start);
+  if (start == std::string::npos || have == std::string::npos) return;
+  const std::vector<int> numbers = NumbersIn(std::string_view(text).substr(start, have - start));
   std::vector<std::string> messages;
-  const std::string quoted = match[2];
-  for (std::sregex_iterator it(quoted.begin(), quoted.end(), kQuoted), end; it != end; ++it)
-    messages.push_back((*it)[1]);
+  const std::size_t after = text.find_first_not_of(' ', have + std::string_view(" have messages").size());
+  if (after != std::string::npos && text[after] == '(')
+    messages = QuotedIn(std::string_view(text).substr(after, text.find(')', after) - after));
   for (std::size_t i = 0; i < numbers.size(); ++i)
     listing.unraised[numbers[i]] = i < messages.size() ? messages[i] : std::string();
 }
 
 std::string Joined(const std::vector<std::string>& lines) {
   std::string text;
-  for (const std::string& line : lines) text += line + " ";  // as the lines are filled
+  for (const std::string& line : lines) text += line + " ";
   return text;
 }
 
@@ -82,10 +113,9 @@ std::string Joined(const std::vector<std::string>& lines) {
 ErrorListing ManPageListing(const std::string& page) {
   const std::vector<std::string> section = Section(page, ".SH ERRORS", ".SH");
   ErrorListing listing;
-  std::smatch match;
   for (std::size_t i = 0; i + 1 < section.size(); ++i)
-    if (std::regex_match(section[i], match, std::regex(R"(\.B ([0-9]+))")))
-      listing.described[std::stoi(match[1])] = section[i + 1].substr(0, section[i + 1].find(':'));
+    if (section[i].starts_with(".B ") && AllDigits(section[i].substr(3)))
+      listing.described[std::stoi(section[i].substr(3))] = section[i + 1].substr(0, section[i + 1].find(':'));
   ReadUnraised(Joined(section), listing);
   return listing;
 }
@@ -94,10 +124,14 @@ ErrorListing ManPageListing(const std::string& page) {
 ErrorListing ReadmeListing(const std::string& readme) {
   const std::vector<std::string> section = Section(readme, "## Errors", "## ");
   ErrorListing listing;
-  std::smatch match;
-  for (const std::string& line : section)
-    if (std::regex_search(line, match, std::regex(R"(^\| ([0-9]+) \| ([^|]*[^ |]) \|)")))
-      listing.described[std::stoi(match[1])] = match[2];
+  for (const std::string& line : section) {
+    if (!line.starts_with("| ")) continue;
+    const std::size_t second = line.find('|', 1);
+    const std::size_t third = line.find('|', second + 1);
+    if (third == std::string::npos) continue;
+    const std::string number = Trimmed(std::string_view(line).substr(1, second - 1));
+    if (AllDigits(number)) listing.described[std::stoi(number)] = Trimmed(std::string_view(line).substr(second + 1, third - second - 1));
+  }
   ReadUnraised(Joined(section), listing);
   return listing;
 }
