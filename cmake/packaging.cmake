@@ -1,5 +1,5 @@
 # Installation and the Debian package: the program in bin/, its manual page in
-# share/man/man1/, the README and the example in share/doc/tabulon/.
+# share/man/man1/, the README, the licence and the example in share/doc/tabulon/.
 include(GNUInstallDirs)
 
 # The manual page is installed compressed, as Debian's man pages are; man reads it either way.
@@ -15,13 +15,15 @@ if(TABULON_GZIP)
     COMMENT "Compressing the manual page"
     VERBATIM)
   add_custom_target(tabulon_man_page ALL DEPENDS ${tabulon_man_page})
+  # Built with the program, so that `cmake --build --target tabulon` leaves all it installs.
+  add_dependencies(tabulon tabulon_man_page)
 else()
   set(tabulon_man_page ${tabulon_man_source})
 endif()
 
 install(TARGETS tabulon RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 install(FILES ${tabulon_man_page} DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
-install(FILES ${PROJECT_SOURCE_DIR}/README.md DESTINATION ${CMAKE_INSTALL_DOCDIR})
+install(FILES ${PROJECT_SOURCE_DIR}/README.md ${PROJECT_SOURCE_DIR}/LICENSE DESTINATION ${CMAKE_INSTALL_DOCDIR})
 # Listed one by one, so that a page converted in the source tree is never installed.
 install(FILES
           ${PROJECT_SOURCE_DIR}/example/nodelist.358
@@ -53,4 +55,6 @@ if(TABULON_DPKG_SHLIBDEPS)
 else()
   set(CPACK_DEBIAN_PACKAGE_DEPENDS "libc6, libstdc++6, libgcc-s1")
 endif()
+# A Debian package names its licence share/doc/PACKAGE/copyright.
+set(CPACK_PRE_BUILD_SCRIPTS ${CMAKE_CURRENT_LIST_DIR}/deb_copyright.cmake)
 include(CPack)

@@ -7,7 +7,8 @@ cd "$(dirname "$0")/.."
 bash tests/setup.sh
 jobs=$(nproc)
 
-cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo
+# The libraries are required here: a suite that found no GoogleTest must fail, not pass empty.
+cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTABULON_TESTS=ON -DTABULON_BENCH=ON
 cmake --build build -j "$jobs"
 ctest --test-dir build --output-on-failure -j "$jobs"
 
@@ -17,7 +18,8 @@ cmake --build build-fuzz -j "$jobs" --target tabulon_fuzz
 bash fuzz/run.sh build-fuzz/fuzz/tabulon_fuzz
 
 # Any sanitizer report fails the test it happens in.
-cmake -S . -B build-sanitize -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTABULON_SANITIZE=ON
+cmake -S . -B build-sanitize -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTABULON_SANITIZE=ON \
+  -DTABULON_TESTS=ON -DTABULON_BENCH=ON
 cmake --build build-sanitize -j "$jobs"
 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 ASAN_OPTIONS=detect_leaks=1 \
   ctest --test-dir build-sanitize --output-on-failure -j "$jobs"

@@ -9,6 +9,8 @@ command -v ninja >/dev/null || missing+=(ninja-build)
 command -v g++ >/dev/null || missing+=(g++)
 [ -e /usr/include/gtest/gtest.h ] || missing+=(libgtest-dev libgmock-dev)
 [ -e /usr/include/benchmark/benchmark.h ] || missing+=(libbenchmark-dev)
+# The man page check renders it with groff.
+command -v groff >/dev/null || missing+=(groff-base)
 # The real-terminal check runs the program in tmux.
 command -v tmux >/dev/null || missing+=(tmux)
 # The fuzz run builds with clang and links libFuzzer's runtime.

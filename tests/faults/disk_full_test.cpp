@@ -78,10 +78,10 @@ TEST(DiskFull, PageOnATinyFileSystemEndsWith61AndLeavesTheOldPage) {
   TempDir dir;
   WriteRunFiles(dir.path(), "small/nodes.html", nodelist);
   const ChildRun run = RunOnTinyFileSystem(dir.path(), "8k", old_page);
-  if (run.status == kNotMounted) GTEST_SKIP() << "cannot mount a small tmpfs here (needs root and mount namespaces): " << run.page;
+  if (run.status == kNotMounted) GTEST_SKIP() << "cannot mount a small tmpfs here (needs root and mount namespaces): " << run.text;
 
-  EXPECT_EQ(run.status, 61) << run.page;
-  EXPECT_EQ(run.page, "nodes.html\n" + old_page) << "the old page alone, whole";
+  EXPECT_EQ(run.status, 61) << run.text;
+  EXPECT_EQ(run.text, "nodes.html\n" + old_page) << "the old page alone, whole";
 }
 
 TEST(DiskFull, AtEveryFillLevelTheRunEndsWith61AndChangesNoFile) {

@@ -1,11 +1,8 @@
 #include "faults/fault_world.h"
 
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <gtest/gtest.h>
 
-#include <stdexcept>
 
 #include "platform/platform.h"
 #include "platform/posix_file_system.h"
@@ -55,39 +52,6 @@ void RunIn(const std::filesystem::path& directory, FileSystem& files, InProcessR
     throw;
   }
   std::filesystem::current_path(before);
-}
-
-ChildRun InChild(const std::function<ChildRun()>& body) {
-  int channel[2];
-  if (pipe(channel) != 0) return {-1, "pipe failed"};
-  const pid_t child = fork();
-  if (child < 0) return {-1, "fork failed"};
-  if (child == 0) {
-    close(channel[0]);
-    ChildRun result;
-    try {
-      result = body();
-    } catch (const std::exception& e) {
-      result = {-1, e.what()};
-    }
-    const std::string message = std::to_string(result.status) + "\n" + result.page;
-    for (std::size_t sent = 0; sent < message.size();) {
-      const ssize_t n = write(channel[1], message.data() + sent, message.size() - sent);
-      if (n <= 0) break;
-      sent += static_cast<std::size_t>(n);
-    }
-    _exit(0);
-  }
-  close(channel[1]);
-  std::string message;
-  char buffer[4096];
-  for (ssize_t n; (n = read(channel[0], buffer, sizeof buffer)) > 0;) message.append(buffer, static_cast<std::size_t>(n));
-  close(channel[0]);
-  int ignored = 0;
-  waitpid(child, &ignored, 0);
-  const std::size_t cut = message.find('\n');
-  if (cut == std::string::npos) return {-1, "the child died without an answer"};
-  return {std::stoi(message.substr(0, cut)), message.substr(cut + 1)};
 }
 
 bool EndsWithWholeLine(std::string_view page) { return page.empty() || page.ends_with("\r\n"); }

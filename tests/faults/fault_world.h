@@ -10,6 +10,7 @@
 #include "platform/fakes.h"
 #include "platform/file_system.h"
 #include "platform/memory_screen.h"
+#include "support/child_process.h"
 
 namespace tabulon::testing {
 
@@ -36,16 +37,6 @@ void RunIn(const std::filesystem::path& directory, FileSystem& files, InProcessR
 
 // The page of an undisturbed run on `nodelist`, in a directory of its own.
 std::string UndisturbedPage(std::string_view nodelist);
-
-// What a run in a child process sends back: its status and the page's bytes (or,
-// with a negative status, why there is no run).
-struct ChildRun {
-  int status = -1;
-  std::string page;
-};
-// Runs `body` in a forked child (which may then change its user or its mounts) and
-// returns what it returned; a child that throws or dies gives status -1.
-ChildRun InChild(const std::function<ChildRun()>& body);
 
 // True when `page` ends exactly after a CR LF, or is empty.
 bool EndsWithWholeLine(std::string_view page);

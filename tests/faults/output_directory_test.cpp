@@ -5,8 +5,6 @@
 
 #include <unistd.h>
 
-#include <cerrno>
-#include <cstring>
 #include <filesystem>
 #include <functional>
 #include <algorithm>
@@ -27,8 +25,6 @@ namespace fs = std::filesystem;
 
 // The page's 10th write: the header's three lines, the table's two, five rows.
 constexpr int kChangeAfterWrite = 10;
-constexpr uid_t kNobody = 65534;
-constexpr int kCannotTest = -1000;
 
 // The names in `folder`, sorted, one a line.
 std::string Names(const fs::path& folder) {
@@ -42,15 +38,12 @@ std::string Names(const fs::path& folder) {
 
 TEST(OutputDirectory, MadeReadOnlyMidRunThePageIsNotPutInPlace) {
   const std::string nodelist = GeneratedNodelist(50);
-  TempDir dir;
+  // Permission bits do not stop root: the run goes to an unprivileged user.
+  UnprivilegedFolder dir;
   fs::create_directory(dir / "out");
   WriteRunFiles(dir.path(), "out/nodes.html", nodelist);
-  // Permission bits do not stop root: the run goes to the user nobody.
-  for (const fs::path& path : {dir.path(), dir / "out"})
-    if (chown(path.c_str(), kNobody, kNobody) != 0) GTEST_SKIP() << "cannot hand the directory to nobody (needs root)";
 
-  const ChildRun run = InChild([&]() -> ChildRun {
-    if (setgid(kNobody) != 0 || setuid(kNobody) != 0) return {kCannotTest, std::strerror(errno)};
+  const ChildRun run = dir.Run([&]() -> ChildRun {
     PosixFileSystem posix;
     ActingFileSystem files(posix);
     files.AfterWrite(kChangeAfterWrite, [&] {
@@ -58,14 +51,14 @@ TEST(OutputDirectory, MadeReadOnlyMidRunThePageIsNotPutInPlace) {
     });
     InProcessRun conversion;
     RunIn(dir.path(), files, conversion);
-    if (access((dir / "out").c_str(), W_OK) == 0) return {kCannotTest, "the read-only directory is still writable"};
+    if (access((dir / "out").c_str(), W_OK) == 0) return {kCannotSwitchUser, "the read-only directory is still writable"};
     return {conversion.status, Names(dir / "out")};
   });
   fs::permissions(dir / "out", fs::perms::owner_all);  // so that the scratch folder can go
-  if (run.status == kCannotTest) GTEST_SKIP() << "cannot run as nobody with a read-only directory: " << run.page;
-  EXPECT_EQ(run.status, 75) << run.page;
-  EXPECT_EQ(run.page.find("nodes.html\n"), std::string::npos) << "no page was put in place";
-  EXPECT_TRUE(run.page.starts_with(".nodes.html.")) << "the folder kept the new page it refused to remove";
+  if (run.status == kCannotSwitchUser) GTEST_SKIP() << "cannot run as nobody with a read-only directory: " << run.text;
+  EXPECT_EQ(run.status, 75) << run.text;
+  EXPECT_EQ(run.text.find("nodes.html\n"), std::string::npos) << "no page was put in place";
+  EXPECT_TRUE(run.text.starts_with(".nodes.html.")) << "the folder kept the new page it refused to remove";
 }
 
 TEST(OutputDirectory, RemovedMidRunTheRunEndsInAFatalError) {

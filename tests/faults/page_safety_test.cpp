@@ -32,6 +32,7 @@
 #include "platform/posix_keyboard.h"
 #include "platform/system_clock.h"
 #include "run/run_sequence.h"
+#include "support/child_process.h"
 #include "support/file_tree.h"
 #include "support/temp_dir.h"
 
@@ -41,8 +42,6 @@ namespace {
 namespace fs = std::filesystem;
 
 constexpr std::string_view kOldPage = "<p>the page of an earlier run</p>\r\n";
-constexpr uid_t kNobody = 65534;
-constexpr int kCannotTest = -1000;
 
 // The run files with "nodes.html" as the page, and the old page when asked for, with
 // bits that no new file would get.
@@ -152,7 +151,7 @@ TEST(PageSafety, SigtermMidRunChangesNoFile) {
       files.AfterWrite(write, [] { ::raise(SIGTERM); });
       return {RunWith(dir.path(), files, keyboard), ""};
     });
-    EXPECT_EQ(run.status, 128 + SIGTERM) << run.page;
+    EXPECT_EQ(run.status, 128 + SIGTERM) << run.text;
     EXPECT_EQ(TreeChanges(before, SnapshotTree(dir.path())), "");
   }
 }
@@ -245,24 +244,16 @@ TEST(PageSafety, WhatThePagePathNamesIsCheckedFirst) {
 // As a user who is not root, with umask 222: the page is made read-only, and still
 // completed, since it is never opened again.
 TEST(PageSafety, Umask222AsAnOrdinaryUser) {
-  TempDir dir;  // in the system's temporary folder, wherever the clone is
+  UnprivilegedFolder dir;
   const std::string nodelist = GeneratedNodelist(10);
   WriteRunFiles(dir.path(), "nodes.html", nodelist);
-  const bool root = ::getuid() == 0;
-  if (root) {
-    for (const auto& entry : fs::recursive_directory_iterator(dir.path())) {
-      if (::chown(entry.path().c_str(), kNobody, kNobody) != 0) GTEST_SKIP() << "cannot hand the files to nobody";
-    }
-    if (::chown(dir.path().c_str(), kNobody, kNobody) != 0) GTEST_SKIP() << "cannot hand the folder to nobody";
-  }
-  const ChildRun run = InChild([&]() -> ChildRun {
-    if (root && (::setgid(kNobody) != 0 || ::setuid(kNobody) != 0)) return {kCannotTest, std::strerror(errno)};
+  const ChildRun run = dir.Run([&]() -> ChildRun {
     ::umask(0222);
     PosixFileSystem files;
     FakeKeyboard keyboard;
     return {RunWith(dir.path(), files, keyboard), ""};
   });
-  if (run.status == kCannotTest) GTEST_SKIP() << "cannot switch to the user nobody: " << run.page;
+  if (run.status == kCannotSwitchUser) GTEST_SKIP() << "cannot switch to an unprivileged user: " << run.text;
   EXPECT_EQ(run.status, 0);
   EXPECT_EQ(ReadFile(dir / "nodes.html"), UndisturbedPage(nodelist));
   EXPECT_EQ(fs::status(dir / "nodes.html").permissions(),

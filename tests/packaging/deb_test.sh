@@ -1,10 +1,11 @@
 #!/usr/bin/env bash
 # Builds the Debian package in a scratch folder with cpack and checks its name, version
-# and file list, then runs the program it carries on the example it carries.
-# Usage: deb_test.sh CPACK BUILD_DIR VERSION
+# and file list and its copyright file (the project's MIT licence), then runs the program
+# it carries on the example it carries.
+# Usage: deb_test.sh CPACK BUILD_DIR VERSION LICENSE
 # Exits 77 (skipped) where dpkg-deb is missing.
 set -euo pipefail
-cpack=$1 build=$2 version=$3
+cpack=$1 build=$2 version=$3 licence=$4
 if ! command -v dpkg-deb >/dev/null; then
   echo "dpkg-deb not found: the Debian package cannot be built or read here; skipped"
   exit 77
@@ -30,6 +31,7 @@ drwxr-xr-x ./usr/share/
 drwxr-xr-x ./usr/share/doc/
 drwxr-xr-x ./usr/share/doc/tabulon/
 -rw-r--r-- ./usr/share/doc/tabulon/README.md
+-rw-r--r-- ./usr/share/doc/tabulon/copyright
 drwxr-xr-x ./usr/share/doc/tabulon/example/
 -rw-r--r-- ./usr/share/doc/tabulon/example/example.cfg
 -rw-r--r-- ./usr/share/doc/tabulon/example/footer.txt
@@ -41,11 +43,16 @@ drwxr-xr-x ./usr/share/man/man1/
 diff <(echo "$expected") "$tmp/contents" >"$tmp/diff" ||
   { cat "$tmp/diff"; fail "the package's file list differs (< expected, > found)"; }
 
-# The packaged program converts the packaged example completely.
 dpkg-deb -x "$deb" "$tmp/root"
+copyright=$tmp/root/usr/share/doc/tabulon/copyright
+cmp -s "$licence" "$copyright" || fail "the package's copyright file is not the project's LICENSE"
+grep -qx 'Copyright (c) 2026 the Tabulon authors' "$copyright" && grep -q '^Permission is hereby granted, free of charge' "$copyright" ||
+  fail "the package's copyright file is not the MIT licence of the Tabulon authors"
+
+# The packaged program converts the packaged example completely.
 cp -r "$tmp/root/usr/share/doc/tabulon/example" "$tmp/run"
 status=0
 (cd "$tmp/run" && setsid "$tmp/root/usr/bin/tabulon" example.cfg >screen.log 2>&1 </dev/null) || status=$?
 [ "$status" -eq 0 ] || { cat "$tmp/run/screen.log"; fail "the packaged program exited with $status"; }
 tail -c 9 "$tmp/run/nodes.html" | grep -q '</html>' || fail "the packaged program's page is not complete"
-echo "$(basename "$deb"): name, version and file list as expected; its program converts its example"
+echo "$(basename "$deb"): name, version and file list and licence as expected; its program converts its example"

@@ -18,6 +18,7 @@ doc=$prefix/share/doc/tabulon
 [ -f "$prefix/share/man/man1/tabulon.1.gz" ] || [ -f "$prefix/share/man/man1/tabulon.1" ] ||
   fail "the man page is not in share/man/man1/"
 [ -f "$doc/README.md" ] || fail "share/doc/tabulon/README.md is missing"
+cmp -s "$example/../LICENSE" "$doc/LICENSE" || fail "share/doc/tabulon/LICENSE is missing or not the project's LICENSE"
 # The example is installed byte for byte (CR LF and the final 0x1A kept), and nothing else:
 # not a page converted in the source tree.
 installed=$(cd "$doc/example" && ls -A | sort | tr '\n' ' ')

@@ -4,7 +4,6 @@
 #include <gtest/gtest.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -19,6 +18,7 @@
 #include "common/failure.h"
 #include "platform/memory_file_system.h"
 #include "platform/posix_file_system.h"
+#include "support/child_process.h"
 #include "support/failure_of.h"
 #include "support/file_world.h"
 #include "support/temp_dir.h"
@@ -286,49 +286,26 @@ INSTANTIATE_TEST_SUITE_P(BothFileSystems, FileSystemTest,
                                            WorldKind{"Memory", testing::MakeMemoryFileWorld}),
                          [](const auto& info) { return std::string(info.param.name); });
 
-// Runs `body` in a forked child and returns its exit status (-1 when it died).
-int InChild(const std::function<int()>& body) {
-  const pid_t child = fork();
-  if (child == 0) {
-    int status = 99;
-    try {
-      status = body();
-    } catch (const Failure& failure) {
-      status = failure.number();
-    } catch (...) {
-    }
-    _exit(status);
-  }
-  int status = 0;
-  if (child < 0 || waitpid(child, &status, 0) != child || !WIFEXITED(status)) return -1;
-  return WEXITSTATUS(status);
-}
-
-constexpr uid_t kNobody = 65534;
-constexpr int kCannotDropPrivileges = 98;
-
 TEST(PosixFileSystemTest, PermissionsAsAnUnprivilegedUser) {
-  testing::TempDir dir;
-  fs::permissions(dir.path(), fs::perms::all);
+  testing::UnprivilegedFolder dir;
   testing::WriteFile(dir / "readonly.html", "old page");
   testing::WriteFile(dir / "secret.233", "nodelist");
   fs::permissions(dir / "readonly.html", fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
   fs::permissions(dir / "secret.233", fs::perms::owner_write);
   const std::string base = dir.path().string() + "/";
-  const auto as_nobody = [&](const std::function<void(PosixFileSystem&)>& action) {
-    return InChild([&] {
-      if (getuid() == 0 && (setgid(kNobody) != 0 || setuid(kNobody) != 0)) return kCannotDropPrivileges;
+  const auto as_user = [&](const std::function<void(PosixFileSystem&)>& action) {
+    return dir.Run([&] {
       PosixFileSystem files;
       action(files);
-      return 0;
+      return testing::ChildRun{0, {}};
     });
   };
-  const int first = as_nobody([&](PosixFileSystem& files) { files.Open(base + "READONLY.HTML", OpenMode::kAppend); });
-  if (first == kCannotDropPrivileges) GTEST_SKIP() << "cannot switch to the user nobody to test permission bits";
-  EXPECT_EQ(first, 75) << "a read-only page cannot be opened for writing";
-  EXPECT_EQ(as_nobody([&](PosixFileSystem& files) { files.Delete(base + "readonly.html"); }), 75)
+  const testing::ChildRun first = as_user([&](PosixFileSystem& files) { files.Open(base + "READONLY.HTML", OpenMode::kAppend); });
+  if (first.status == testing::kCannotSwitchUser) GTEST_SKIP() << first.text;
+  EXPECT_EQ(first.status, 75) << "a read-only page cannot be opened for writing";
+  EXPECT_EQ(as_user([&](PosixFileSystem& files) { files.Delete(base + "readonly.html"); }).status, 75)
       << "a read-only page is not deleted";
-  EXPECT_EQ(as_nobody([&](PosixFileSystem& files) { files.Open(base + "secret.233", OpenMode::kRead); }), 75);
+  EXPECT_EQ(as_user([&](PosixFileSystem& files) { files.Open(base + "secret.233", OpenMode::kRead); }).status, 75);
   EXPECT_EQ(testing::ReadFile(dir / "readonly.html"), "old page");
 }
 
@@ -337,17 +314,17 @@ TEST(PosixFileSystemTest, AShortWriteIsTakenBackAndClosesTheHandle) {
   const std::string page = (dir / "page.html").string();
   testing::WriteFile(page, "line 1\r\n");
   // A file-size limit makes the kernel write only part of the line.
-  const int status = InChild([&] {
+  const int status = testing::InChild([&]() -> testing::ChildRun {
     std::signal(SIGXFSZ, SIG_IGN);
     const rlimit limit{12, 12};
-    if (setrlimit(RLIMIT_FSIZE, &limit) != 0) return 97;
+    if (setrlimit(RLIMIT_FSIZE, &limit) != 0) return {97, "setrlimit failed"};
     PosixFileSystem files;
     const int handle = files.Open(page, OpenMode::kAppend);
     files.Seek(handle, 8);
     const int error = FailureOf([&] { files.Write(handle, "line 2\r\n"); });
-    if (files.Open(page, OpenMode::kRead) != handle) return 96;  // the handle was freed
-    return error;
-  });
+    if (files.Open(page, OpenMode::kRead) != handle) return {96, "the handle was not freed"};
+    return {error, {}};
+  }).status;
   EXPECT_EQ(status, 61);
   EXPECT_EQ(testing::ReadFile(page), "line 1\r\n") << "no half line is left";
 }

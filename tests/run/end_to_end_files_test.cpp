@@ -18,6 +18,7 @@
 #include "platform/memory_screen.h"
 #include "platform/posix_file_system.h"
 #include "run/run_sequence.h"
+#include "support/child_process.h"
 #include "support/file_tree.h"
 #include "support/temp_dir.h"
 
@@ -64,22 +65,6 @@ int ConvertIn(const fs::path& directory, std::string_view arguments, Date today 
   const int status = RunConversion(platform, arguments);
   fs::current_path(before);
   return status;
-}
-
-// Runs `body` in a forked child and gives back its exit status (-1 if it died).
-int InChild(const std::function<int()>& body) {
-  const pid_t child = fork();
-  if (child == 0) {
-    int status = 99;
-    try {
-      status = body();
-    } catch (...) {
-    }
-    _exit(status);
-  }
-  int status = 0;
-  if (child < 0 || waitpid(child, &status, 0) != child || !WIFEXITED(status)) return -1;
-  return WEXITSTATUS(status);
 }
 
 // The page without its last `lines` CR LF lines.
@@ -202,30 +187,25 @@ TEST_F(EndToEndFilesTest, AFullDiskAtTheClosingRowsLeavesTheOldPage) {
   const std::string rows = UpToRows();
   const testing::FileTree before = testing::SnapshotTree(dir.path());
   // A file-size limit just past the last row: the credit row is written only in part.
-  const int status = InChild([&] {
+  const int status = testing::InChild([&]() -> testing::ChildRun {
     std::signal(SIGXFSZ, SIG_IGN);
     const rlimit limit{rows.size() + 10, rows.size() + 10};
-    if (setrlimit(RLIMIT_FSIZE, &limit) != 0) return 98;
-    return ConvertIn(dir.path(), "tabulon.cfg");
-  });
+    if (setrlimit(RLIMIT_FSIZE, &limit) != 0) return {98, "setrlimit failed"};
+    return {ConvertIn(dir.path(), "tabulon.cfg"), {}};
+  }).status;
   EXPECT_EQ(status, 61);
   EXPECT_EQ(testing::TreeChanges(before, testing::SnapshotTree(dir.path())), "");
 }
 
 TEST_F(EndToEndFilesTest, AReadOnlyOldPageIsKept) {
-  testing::TempDir dir;
-  fs::permissions(dir.path(), fs::perms::all);
+  testing::UnprivilegedFolder dir;
   Files files = Standard();
   files["page.html"] = "<p>kept</p>\r\n";
   for (const auto& [name, bytes] : files) testing::WriteFile(dir / name, bytes);
   fs::permissions(dir / "page.html", fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
-  constexpr uid_t kNobody = 65534;
-  const int status = InChild([&] {
-    if (getuid() == 0 && (setgid(kNobody) != 0 || setuid(kNobody) != 0)) return 98;
-    return ConvertIn(dir.path(), "tabulon.cfg");
-  });
-  if (status == 98) GTEST_SKIP() << "cannot switch to the user nobody to test permission bits";
-  EXPECT_EQ(status, 75);
+  const testing::ChildRun run = dir.Run([&] { return testing::ChildRun{ConvertIn(dir.path(), "tabulon.cfg"), {}}; });
+  if (run.status == testing::kCannotSwitchUser) GTEST_SKIP() << run.text;
+  EXPECT_EQ(run.status, 75);
   EXPECT_EQ(Snapshot(dir.path()), files);
 }
 
