@@ -29,6 +29,7 @@ void LoadConfiguration(Session& session) {
   // one written wins; resolution still finds the other by its upper-cased name.
   const Text path = UCase(state.ConfigPathAsWritten) == state.ConfigPath ? state.ConfigPathAsWritten
                                                                           : state.ConfigPath;
+  session.concern = {path, 0};
   TextFileReader& reader = session.reader;
   state.ListFile = reader.OpenTextFile(path);
   reader.ReadTextLine(state.ListFile, state.NetworkName);

@@ -12,7 +12,9 @@ void LocateNodelist(Session& session) {
   AppendText(pattern, ".*");
   // The page already exists by now and may share the nodelist's base name.
   const std::optional<FileId> page = files.Identify(EffectiveOutputName(state.OutputPath));
-  const Text found = UCase(files.FindFirstMatch(pattern, page));
+  session.concern = {pattern, 0};
+  session.candidates = MatchCount{};
+  const Text found = UCase(files.FindFirstMatch(pattern, page, &session.candidates));
   state.FoundNodelist = Text(LTrim(RTrim(found)));
 }
 
@@ -22,11 +24,13 @@ void OpenNodelist(Session& session) {
   AppendText(path, ".");
   AppendText(path, Right(state.FoundNodelist, 3));
   state.NodelistPath = std::move(path);
+  session.concern = {state.NodelistPath, 0};
   state.ListFile = session.reader.OpenTextFile(state.NodelistPath);
 }
 
 void ReadListLine(Session& session) {
   RunState& state = session.state;
+  ++session.concern.line;
   session.reader.ReadTextLine(state.ListFile, state.CurrentLine);
 }
 

@@ -41,16 +41,24 @@ void CheckPageInPlace(Session& session) {
   Raise(53);                                       // another file has taken the page's name
 }
 
+// A failure from here on concerns the page.
+void ConcernPage(Session& session) { session.concern = {EffectiveOutputName(session.state.OutputPath), 0}; }
+
 // Opens the page, positioned at its append point.
 void OpenPageNow(Session& session) {
   OutputFile& page = session.output;
-  CheckPageInPlace(session);
   FileSystem& files = session.platform.files;
-  const int handle = files.Open(EffectiveOutputName(session.state.OutputPath), OpenMode::kAppend);
-  page.handle = handle;
-  page.id = files.Identity(handle);
-  page.made_as = EffectiveOutputName(session.state.OutputPath);
-  files.Seek(handle, AppendPoint(files, handle));
+  try {
+    CheckPageInPlace(session);
+    const int handle = files.Open(EffectiveOutputName(session.state.OutputPath), OpenMode::kAppend);
+    page.handle = handle;
+    page.id = files.Identity(handle);
+    page.made_as = EffectiveOutputName(session.state.OutputPath);
+    files.Seek(handle, AppendPoint(files, handle));
+  } catch (const Failure&) {
+    ConcernPage(session);
+    throw;
+  }
 }
 
 // The page, opened unless it is open already (as it is between the rows).
@@ -71,6 +79,7 @@ inline void WriteLine(Session& session, std::string_view bytes) {
     session.platform.files.Write(page.handle, bytes);
   } catch (const Failure& failure) {
     if (failure.number() == 61) page = OutputFile{};
+    ConcernPage(session);
     throw;
   }
 }
@@ -93,6 +102,7 @@ Text EffectiveOutputName(std::string_view output_path) { return Text(LTrim(RTrim
 void ResetOutput(Session& session) {
   FileSystem& files = session.platform.files;
   const Text name = EffectiveOutputName(session.state.OutputPath);
+  ConcernPage(session);
   // The name stands for one file; never delete what merely matches a pattern.
   if (HasWildcard(name)) Raise(64);
   session.output.made_as.clear();  // a page made before is gone with what is deleted here
@@ -104,7 +114,10 @@ void ResetOutput(Session& session) {
 void AppendOutputLine(Session& session) {
   OutputFile& page = OpenPage(session);
   // The page being read as the nodelist would feed the run its own rows.
-  if (session.platform.files.IsOpenForReading(page.id)) Raise(55);
+  if (session.platform.files.IsOpenForReading(page.id)) {
+    ConcernPage(session);
+    Raise(55);
+  }
   Text& line = session.state.OutLine;
   if (line.size() > kMaxTextLength - 2) Raise(5);  // as AppendText would
   line.append("\r\n", 2);
@@ -115,6 +128,7 @@ void CopyTemplate(Session& session, std::string_view name) {
   RunState& state = session.state;
   TextFileReader& reader = session.reader;
   const OutputFile& page = OpenPage(session);
+  session.concern = {Text(name), 0};
   const int source = reader.OpenTextFile(name);
   // A template that is the page itself would grow as fast as it is read.
   if (session.platform.files.Identity(source) == page.id) Raise(55);
@@ -131,6 +145,7 @@ void CopyHeader(Session& session) { CopyTemplate(session, "header.txt"); }
 
 void CopyFooter(Session& session) {
   CopyTemplate(session, "footer.txt");
+  ConcernPage(session);
   CheckPageInPlace(session);
 }
 

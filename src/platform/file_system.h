@@ -18,6 +18,13 @@ struct FileId {
   friend bool operator==(const FileId&, const FileId&) = default;
 };
 
+// What a search saw beyond its first match: how many files matched, and the first
+// one's name as it is on disk.
+struct MatchCount {
+  int files = 0;
+  Text first_on_disk;
+};
+
 enum class OpenMode {
   kRead,    // an existing file, read only
   kAppend,  // read and write, created empty when missing, never truncated
@@ -57,8 +64,10 @@ class FileSystem {
   virtual void Delete(std::string_view path) = 0;
   // The bare, upper-cased name of the first ordinary file in directory order that the
   // pattern's last component matches ("*" and "?"; name and extension apart), passing
-  // over the file `skip` names; empty when none does.
-  virtual Text FindFirstMatch(std::string_view pattern, const std::optional<FileId>& skip) = 0;
+  // over the file `skip` names; empty when none does. Given `count`, the search goes
+  // on to the end and counts every match.
+  virtual Text FindFirstMatch(std::string_view pattern, const std::optional<FileId>& skip,
+                              MatchCount* count = nullptr) = 0;
 };
 
 }  // namespace tabulon

@@ -22,8 +22,9 @@ class ForwardingFileSystem : public FileSystem {
   bool IsOpenForReading(const FileId& id) override { return inner_.IsOpenForReading(id); }
   std::optional<FileId> Identify(std::string_view path) override { return inner_.Identify(path); }
   void Delete(std::string_view path) override { inner_.Delete(path); }
-  Text FindFirstMatch(std::string_view pattern, const std::optional<FileId>& skip) override {
-    return inner_.FindFirstMatch(pattern, skip);
+  Text FindFirstMatch(std::string_view pattern, const std::optional<FileId>& skip,
+                      MatchCount* count = nullptr) override {
+    return inner_.FindFirstMatch(pattern, skip, count);
   }
 
  protected:

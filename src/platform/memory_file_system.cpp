@@ -231,7 +231,8 @@ void MemoryFileSystem::Delete(std::string_view path) {
   entries_.erase(entries_.begin() + (entry - entries_.data()));
 }
 
-Text MemoryFileSystem::FindFirstMatch(std::string_view pattern, const std::optional<FileId>& skip) {
+Text MemoryFileSystem::FindFirstMatch(std::string_view pattern, const std::optional<FileId>& skip,
+                                      MatchCount* count) {
   const PathParts parts = SplitPath(pattern);
   if (HasWildcard(parts.directory)) Raise(64);
   if (parts.name.rfind('.') == 0) Raise(64);  // no name before the extension: ".*"
@@ -241,9 +242,11 @@ Text MemoryFileSystem::FindFirstMatch(std::string_view pattern, const std::optio
     if (entry.directory || Parent(entry.path) != (dir == "/" ? std::string_view{} : std::string_view(dir))) continue;
     if (skip && *skip == FileId{kDevice, entry.inode}) continue;
     const std::string_view name = SplitPath(entry.path).name;
-    if (MatchesWildcard(parts.name, name)) return UCase(name);
+    if (!MatchesWildcard(parts.name, name)) continue;
+    if (count == nullptr) return UCase(name);
+    if (count->files++ == 0) count->first_on_disk = Text(name);
   }
-  return {};
+  return count == nullptr || count->files == 0 ? Text() : UCase(count->first_on_disk);
 }
 
 }  // namespace tabulon

@@ -45,7 +45,8 @@ class MemoryFileSystem : public FileSystem {
   bool IsOpenForReading(const FileId& id) override;
   std::optional<FileId> Identify(std::string_view path) override;
   void Delete(std::string_view path) override;
-  Text FindFirstMatch(std::string_view pattern, const std::optional<FileId>& skip) override;
+  Text FindFirstMatch(std::string_view pattern, const std::optional<FileId>& skip,
+                      MatchCount* count = nullptr) override;
 
  private:
   struct Entry {

@@ -90,7 +90,10 @@ void DispatchLine(Session& session) {
   const Window window = SetKeywordWindow(state.KeywordWindow, state.CurrentLine);
 
   if (window.semicolon) {
-    if (HoldsKeyword<kCommentKeyword>(window)) WriteCommentRow(session);
+    if (HoldsKeyword<kCommentKeyword>(window)) {
+      WriteCommentRow(session);
+      ++session.rows.comment;
+    }
     return;
   }
   // The row procedures leave the line and its window as they are, so every test can
@@ -102,15 +105,18 @@ void DispatchLine(Session& session) {
   if (down) return;
   if (zone) {
     WriteZoneRow(session);
+    ++session.rows.zone;
     ShowZone(state, console);
   }
   if (region) return;
   if (host) {
     WriteHostRow(session);
+    ++session.rows.host;
     ShowHost(state, console);
   }
   if ((window.commas & 0b111) != 0) {
     WriteNodeRow(session);
+    ++session.rows.node;
     ShowNode(state, console);
   }
 }

@@ -12,6 +12,7 @@
 #include "render/page_layout.h"
 #include "run/line_dispatcher.h"
 #include "run/progress_display.h"
+#include "run/run_log.h"
 
 namespace tabulon {
 namespace {
@@ -34,12 +35,14 @@ void RunSteps(Session& session, std::string_view argument_text) {
   CopyHeader(session);
   NextStep(session);
   LocateNodelist(session);
+  LogOtherCandidates(session);
   NextStep(session);
   ClearConsole(console);
   NextStep(session);
   OpenNodelist(session);
   NextStep(session);
   ShowTitle(state, console);
+  LogTitle(session);
   NextStep(session);
   WriteTableHead(session);
   for (;;) {
@@ -59,9 +62,17 @@ void RunSteps(Session& session, std::string_view argument_text) {
   NextStep(session);
   ShowCompletion(console);
   console.Flush();
+  LogCompletion(session);
+  // A signal that cut the log's last lines short still tells the caller of itself.
+  if (session.platform.log != nullptr) NextStep(session);
 }
 
 void EndAfterBreak(Platform& platform, int signal) {
+  if (platform.log != nullptr) {
+    platform.log->Trouble("*Break*");
+    platform.files.CloseAll();
+    return;
+  }
   Console& console = platform.console;
   console.Write("*Break*");
   platform.files.CloseAll();
@@ -83,11 +94,11 @@ int RunConversion(Platform& platform, std::string_view argument_text) {
     RunSteps(session, argument_text);
     return 0;
   } catch (const Failure& failure) {
-    ReportFatalError(platform, failure.number());
+    ReportFatalError(platform, failure.number(), platform.log ? ConcernLine(session) : Text());
     return failure.number();
   } catch (const std::bad_alloc&) {
     // No memory left for a line or a file's buffer.
-    ReportFatalError(platform, 7);
+    ReportFatalError(platform, 7, platform.log ? ConcernLine(session) : Text());
     return 7;
   } catch (const BreakRequest& request) {
     EndAfterBreak(platform, request.signal());
