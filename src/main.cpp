@@ -5,6 +5,8 @@
 
 #include <charconv>
 #include <csignal>
+#include <cstdlib>
+#include <exception>
 #include <memory>
 #include <new>
 #include <string_view>
@@ -44,6 +46,23 @@ int ReportBeforeSetup(int number) {
   return number;
 }
 
+// With memory so short that not even the exception for it can be made, the runtime
+// ends the program here, with no exception or a bad_alloc at hand: that is error 7
+// all the same. Anything else that ends here is a fault of the program.
+[[noreturn]] void OnTerminate() {
+  bool out_of_memory = true;
+  if (const std::exception_ptr current = std::current_exception()) {
+    try {
+      std::rethrow_exception(current);
+    } catch (const std::bad_alloc&) {
+    } catch (...) {
+      out_of_memory = false;
+    }
+  }
+  if (!out_of_memory) std::abort();
+  _exit(ReportBeforeSetup(7));
+}
+
 // The keyboard takes the terminal's settings first and gives them back last; the
 // console, made after it, gives the terminal its colours and scrolling back first.
 // On a terminal the run draws its screen; otherwise it writes a log.
@@ -65,6 +84,7 @@ int main(int argc, char** argv) {
   using namespace tabulon;
   OpenClosedStandardDescriptors();
   IgnoreFileSizeSignal();
+  std::set_terminate(OnTerminate);
   try {
     if (const auto information = InformationFor(ArgumentText(argc, argv))) {
       Put(STDOUT_FILENO, *information);
