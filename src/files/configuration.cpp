@@ -27,6 +27,7 @@ void LoadConfiguration(Session& session) {
   RunState& state = session.state;
   // The name as the user wrote it, so that of two files differing only in case the
   // one written wins; resolution still finds the other by its upper-cased name.
+  session.concern = {state.ConfigPathAsWritten, 0};
   TextFileReader& reader = session.reader;
   state.ListFile = reader.OpenTextFile(state.ConfigPathAsWritten);
   reader.ReadTextLine(state.ListFile, state.NetworkName);

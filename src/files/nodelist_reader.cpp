@@ -11,7 +11,9 @@ void LocateNodelist(Session& session) {
   Text pattern = state.NodelistBase;
   AppendText(pattern, ".*");
   // The old and the new page may share the nodelist's base name; neither is a nodelist.
-  const Text found = UCase(files.FindFirstMatch(pattern, session.page.Skips()));
+  session.concern = {pattern, 0};
+  session.candidates = MatchCount{};
+  const Text found = UCase(files.FindFirstMatch(pattern, session.page.Skips(), &session.candidates));
   state.FoundNodelist = Text(LTrim(RTrim(found)));
 }
 
@@ -21,6 +23,7 @@ void OpenNodelist(Session& session) {
   AppendText(path, ".");
   AppendText(path, Right(state.FoundNodelist, 3));
   state.NodelistPath = std::move(path);
+  session.concern = {state.NodelistPath, 0};
   state.ListFile = session.reader.OpenTextFile(state.NodelistPath);
   // A path built from another file's extension can still name the old page.
   if (session.page.IsOldPage(session.platform.files.Identity(state.ListFile))) Raise(55);
@@ -28,6 +31,7 @@ void OpenNodelist(Session& session) {
 
 void ReadListLine(Session& session) {
   RunState& state = session.state;
+  ++session.concern.line;
   session.reader.ReadTextLine(state.ListFile, state.CurrentLine);
 }
 

@@ -7,12 +7,12 @@ namespace tabulon {
 struct Session;
 
 // FoundNodelist = the first file matching NodelistBase + ".*", passing over the old and
-// the new page.
+// the new page; the session's candidates count every match.
 void LocateNodelist(Session& session);
 // NodelistPath = NodelistBase + "." + the last three bytes of FoundNodelist; opens it.
 // 55 when it is the old page.
 void OpenNodelist(Session& session);
-// CurrentLine = the next line of ListFile.
+// CurrentLine = the next line of ListFile; the concern's line number counts it.
 void ReadListLine(Session& session);
 
 }  // namespace tabulon

@@ -38,6 +38,7 @@ void OutputPage::Write(std::string_view line) {
   try {
     files_.Write(new_.handle, line);
   } catch (const Failure& failure) {
+    write_failed_ = true;
     if (failure.number() == 61) new_.handle = 0;  // a short write has closed the handle
     throw;
   }

@@ -41,6 +41,8 @@ class OutputPage {
   // What the nodelist search must pass over: the old page, the new one, and the
   // hidden new pages of any run that writes this page.
   SearchSkips Skips() const;
+  // True once a write of a line has failed: the failure concerns the page.
+  bool write_failed() const { return write_failed_; }
   // True when `id` is the old page.
   bool IsOldPage(const FileId& id) const { return old_.type == EntryType::kFile && old_.id == id; }
 
@@ -53,6 +55,7 @@ class OutputPage {
   FileId new_id_;
   bool made_ = false;
   bool completed_ = false;
+  bool write_failed_ = false;
 };
 
 }  // namespace tabulon

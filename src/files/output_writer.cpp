@@ -4,11 +4,18 @@
 #include "files/session.h"
 
 namespace tabulon {
+namespace {
+
+// A failure from here on concerns the page.
+void ConcernPage(Session& session) { session.concern = {EffectiveOutputName(session.state.OutputPath), 0}; }
+
+}  // namespace
 
 Text EffectiveOutputName(std::string_view output_path) { return Text(LTrim(RTrim(output_path))); }
 
 void CheckOutput(Session& session) {
   const RunState& state = session.state;
+  ConcernPage(session);
   session.page.Check(EffectiveOutputName(state.OutputPath), {state.ConfigPathAsWritten, "header.txt", "footer.txt"});
 }
 
@@ -21,7 +28,9 @@ void AppendOutputLine(OutputPage& page, Text& out_line) {
 void CopyTemplate(Session& session, std::string_view name) {
   RunState& state = session.state;
   TextFileReader& reader = session.reader;
+  ConcernPage(session);
   session.page.Open();
+  session.concern = {Text(name), 0};
   const int source = reader.OpenTextFile(name);
   while (!reader.AtTextEnd(source)) {
     reader.ReadTextLine(source, state.OutLine);
@@ -35,6 +44,7 @@ void CopyHeader(Session& session) { CopyTemplate(session, "header.txt"); }
 
 void CopyFooter(Session& session) {
   CopyTemplate(session, "footer.txt");
+  ConcernPage(session);
   session.page.Complete();
 }
 

@@ -1,6 +1,9 @@
 // One run's world: its RunState, the platform it talks to, the line reader's open
-// files and the output page. The procedures of the run and the files take it.
+// files, the output page, and what the log tells of the run. Every procedure of the
+// conversion takes it.
 #pragma once
+
+#include <cstdint>
 
 #include "common/run_state.h"
 #include "files/output_page.h"
@@ -9,6 +12,21 @@
 
 namespace tabulon {
 
+// The file that a failure now would concern, as the run names it, and the 1-based
+// line of the nodelist being handled (0 when it is no nodelist line).
+struct Concern {
+  Text path;
+  std::int64_t line = 0;
+};
+
+// The rows written so far, by the kind of line they come from.
+struct RowCounts {
+  std::int64_t zone = 0;
+  std::int64_t host = 0;
+  std::int64_t node = 0;
+  std::int64_t comment = 0;
+};
+
 struct Session {
   explicit Session(const Platform& platform_in)
       : platform(platform_in), reader(platform_in.files), page(platform_in.files) {}
@@ -16,6 +34,9 @@ struct Session {
   RunState state;
   Platform platform;
   TextFileReader reader;
+  Concern concern;
+  RowCounts rows;
+  MatchCount candidates;  // the files the nodelist search matched
   OutputPage page;  // last, so that it goes first: a page not completed is removed
 };
 

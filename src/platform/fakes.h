@@ -1,12 +1,15 @@
-// Stand-ins for the keyboard and the clock: a date you set, keys you press, breaks
-// you raise. Tests and the fuzzer wire them in; nothing here waits.
+// Stand-ins for the keyboard, the clock and the log: a date you set, keys you press,
+// breaks you raise, the log's lines kept. Tests and the fuzzer wire them in; nothing
+// here waits.
 #pragma once
 
 #include <chrono>
+#include <string>
 #include <vector>
 
 #include "platform/clock.h"
 #include "platform/keyboard.h"
+#include "platform/log.h"
 
 namespace tabulon {
 
@@ -31,6 +34,16 @@ class FakeKeyboard : public Keyboard {
   int pending_break = 0;
   bool prompt_after_break = false;
   int any_key_waits = 0;
+};
+
+// Each stream's lines, every one ended with LF.
+class MemoryLog : public Log {
+ public:
+  void Progress(std::string_view line) override { (progress += line) += '\n'; }
+  void Trouble(std::string_view line) override { (trouble += line) += '\n'; }
+
+  std::string progress;
+  std::string trouble;
 };
 
 }  // namespace tabulon

@@ -44,6 +44,13 @@ struct SearchSkips {
   Text hidden_prefix;
 };
 
+// What a search saw beyond its first match: how many files matched, and the first
+// one's name as it is on disk.
+struct MatchCount {
+  int files = 0;
+  Text first_on_disk;
+};
+
 enum class OpenMode {
   kRead,    // an existing file, read only
   kAppend,  // read and write, created empty when missing, never truncated
@@ -102,8 +109,9 @@ class FileSystem {
   virtual bool DeleteIfSame(std::string_view path, const FileId& id) = 0;
   // The bare, upper-cased name of the first ordinary file in directory order that the
   // pattern's last component matches ("*" and "?"; name and extension apart, ASCII
-  // letters folded), passing over what `skips` names; empty when none does.
-  virtual Text FindFirstMatch(std::string_view pattern, const SearchSkips& skips) = 0;
+  // letters folded), passing over what `skips` names; empty when none does. Given
+  // `count`, the search goes on to the end and counts every match.
+  virtual Text FindFirstMatch(std::string_view pattern, const SearchSkips& skips, MatchCount* count = nullptr) = 0;
 };
 
 }  // namespace tabulon

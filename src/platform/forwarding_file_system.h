@@ -29,8 +29,8 @@ class ForwardingFileSystem : public FileSystem {
   void Rename(std::string_view from, std::string_view to) override { inner_.Rename(from, to); }
   void Delete(std::string_view path) override { inner_.Delete(path); }
   bool DeleteIfSame(std::string_view path, const FileId& id) override { return inner_.DeleteIfSame(path, id); }
-  Text FindFirstMatch(std::string_view pattern, const SearchSkips& skips) override {
-    return inner_.FindFirstMatch(pattern, skips);
+  Text FindFirstMatch(std::string_view pattern, const SearchSkips& skips, MatchCount* count = nullptr) override {
+    return inner_.FindFirstMatch(pattern, skips, count);
   }
 
  protected:

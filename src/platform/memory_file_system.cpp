@@ -300,7 +300,7 @@ void MemoryFileSystem::Delete(std::string_view path) {
   entries_.erase(entries_.begin() + (entry - entries_.data()));
 }
 
-Text MemoryFileSystem::FindFirstMatch(std::string_view pattern, const SearchSkips& skips) {
+Text MemoryFileSystem::FindFirstMatch(std::string_view pattern, const SearchSkips& skips, MatchCount* count) {
   const PathParts parts = SplitPath(pattern);
   if (HasWildcard(parts.directory)) Raise(64);
   if (parts.name.rfind('.') == 0) Raise(64);  // no name before the extension: ".*"
@@ -311,9 +311,11 @@ Text MemoryFileSystem::FindFirstMatch(std::string_view pattern, const SearchSkip
     const std::string_view name = SplitPath(entry.path).name;
     if (std::find(skips.files.begin(), skips.files.end(), FileId{kDevice, entry.inode}) != skips.files.end()) continue;
     if (!skips.hidden_prefix.empty() && BeginsWithFolded(name, skips.hidden_prefix)) continue;
-    if (MatchesWildcard(parts.name, name)) return UCase(name);
+    if (!MatchesWildcard(parts.name, name)) continue;
+    if (count == nullptr) return UCase(name);
+    if (count->files++ == 0) count->first_on_disk = Text(name);
   }
-  return {};
+  return count == nullptr || count->files == 0 ? Text() : UCase(count->first_on_disk);
 }
 
 }  // namespace tabulon

@@ -56,7 +56,7 @@ class MemoryFileSystem : public FileSystem {
   void Rename(std::string_view from, std::string_view to) override;
   void Delete(std::string_view path) override;
   bool DeleteIfSame(std::string_view path, const FileId& id) override;
-  Text FindFirstMatch(std::string_view pattern, const SearchSkips& skips) override;
+  Text FindFirstMatch(std::string_view pattern, const SearchSkips& skips, MatchCount* count = nullptr) override;
 
  private:
   struct Entry {

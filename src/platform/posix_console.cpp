@@ -7,7 +7,6 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <cstring>
 #include <memory>
 #include <string>
 
@@ -61,82 +60,6 @@ bool WriteAll(int fd, std::string_view bytes) {
   }
   return true;
 }
-
-class StreamConsole final : public Console {
- public:
-  explicit StreamConsole(int fd) : fd_(fd) {}
-  ~StreamConsole() override { Flush(); }
-
-  void Clear() override {}
-  void SetColour(int) override {}
-  void Move(int, int) override {}
-
-  void Write(std::string_view text) override {
-    StartLineFor(text);
-    Put(text);
-    column_ = static_cast<int>(std::min<std::size_t>(column_ + text.size(), 1 << 20));
-  }
-
-  // The text and its line end in one piece while the block has room for both.
-  void WriteLine(std::string_view text) override {
-    StartLineFor(text);
-    column_ = 1;
-    if (text.size() + 2 > kBlock - used_) {
-      Put(text);
-      Put("\r\n");
-      return;
-    }
-    char* const to = block_.get() + used_;
-    std::memcpy(to, text.data(), text.size());
-    to[text.size()] = '\r';
-    to[text.size() + 1] = '\n';
-    used_ += text.size() + 2;
-  }
-
-  void Flush() override {
-    if (!broken_ && used_ != 0) broken_ = !WriteAll(fd_, std::string_view(block_.get(), used_));
-    used_ = 0;
-  }
-
- private:
-  static constexpr std::size_t kBlock = 64 * 1024;
-
-  // A text that does not fit in the rest of a started line goes on a line of its own.
-  void StartLineFor(std::string_view text) {
-    const auto cells_left = static_cast<std::size_t>(std::max(0, kScreenColumns + 1 - column_));
-    if (column_ != 1 && text.size() > cells_left) {
-      Put("\r\n");
-      column_ = 1;
-    }
-  }
-
-  // Collects the text in a block of its own, handed out whole when the next text
-  // would not fit.
-  void Put(std::string_view bytes) {
-    if (bytes.size() > kBlock - used_) return PutPastBlock(bytes);
-    std::memcpy(block_.get() + used_, bytes.data(), bytes.size());
-    used_ += bytes.size();
-  }
-
-  // Hands out the block first; a text longer than the block goes out on its own
-  // after it. Once the output is given up, nothing more is collected.
-  void PutPastBlock(std::string_view bytes) {
-    Flush();
-    if (bytes.size() > kBlock) {
-      broken_ = broken_ || !WriteAll(fd_, bytes);
-      return;
-    }
-    if (broken_) return;
-    std::memcpy(block_.get(), bytes.data(), bytes.size());
-    used_ = bytes.size();
-  }
-
-  int fd_;
-  int column_ = 1;
-  bool broken_ = false;
-  std::unique_ptr<char[]> block_ = std::make_unique<char[]>(kBlock);
-  std::size_t used_ = 0;
-};
 
 class TerminalConsole : public MemoryScreen {
  public:
@@ -234,15 +157,5 @@ int SgrColour(int colour) {
 }
 
 std::unique_ptr<Console> MakeTerminalConsole(int fd) { return std::make_unique<TerminalConsole>(fd); }
-
-std::unique_ptr<Console> MakeStreamConsole(int fd) {
-  signal(SIGPIPE, SIG_IGN);
-  return std::make_unique<StreamConsole>(fd);
-}
-
-std::unique_ptr<Console> MakeStandardConsole() {
-  if (isatty(STDOUT_FILENO)) return MakeTerminalConsole(STDOUT_FILENO);
-  return MakeStreamConsole(STDOUT_FILENO);
-}
 
 }  // namespace tabulon

@@ -10,6 +10,7 @@
 #include <random>
 
 #include "common/failure.h"
+#include "platform/posix_keyboard.h"
 #include "platform/wildcard.h"
 
 namespace tabulon {
@@ -33,7 +34,7 @@ int ErrorNumber(int error, Access access, const std::string& path) {
   if (error == EACCES || error == EPERM || error == EISDIR) return 75;
   if (error == EROFS || error == EBUSY || error == ETXTBSY || error == EAGAIN || error == EWOULDBLOCK) return 70;
   if (error == EIO) return 57;
-  if (error == ENOSPC || error == EDQUOT) return access == Access::kWrite ? 61 : 67;
+  if (error == ENOSPC || error == EDQUOT || error == EFBIG) return access == Access::kWrite ? 61 : 67;
   switch (access) {
     case Access::kOpenForReading:
     case Access::kDelete:
@@ -48,6 +49,12 @@ int ErrorNumber(int error, Access access, const std::string& path) {
 }
 
 [[noreturn]] void RaiseErrno(Access access, const std::string& path = {}) { Raise(ErrorNumber(errno, access, path)); }
+
+// A break signal that has come ends the run from inside a read or write too: one that
+// blocks (a stalled FIFO) or one that never finishes a line (a device of NUL bytes).
+void StopOnBreak() {
+  if (const int signal = PendingSignal()) throw BreakRequest(signal);
+}
 
 struct DirectoryCloser {
   void operator()(DIR* directory) const { ::closedir(directory); }
@@ -182,6 +189,7 @@ std::size_t PosixFileSystem::Read(int handle, char* buffer, std::size_t size) {
   Slot& slot = Get(handle);
   ssize_t got;
   do {
+    StopOnBreak();
     got = ::read(slot.fd, buffer, size);
   } while (got < 0 && errno == EINTR);
   if (got < 0) RaiseErrno(Access::kRead);
@@ -195,17 +203,20 @@ void PosixFileSystem::Write(int handle, std::string_view bytes) {
   const std::int64_t start = slot.position;
   ssize_t written;
   do {
+    StopOnBreak();
     written = ::write(fd, bytes.data(), bytes.size());
   } while (written < 0 && errno == EINTR);
   if (written > 0) slot.position += written;
   if (written == static_cast<ssize_t>(bytes.size())) return;
-  const int error = written < 0 ? errno : ENOSPC;  // a short write means the disk is full
-  if (error == ENOSPC || error == EDQUOT) {
+  // A short write means the disk is full, or a signal cut it short.
+  const int error = written < 0 ? errno : PendingSignal() != 0 ? EINTR : ENOSPC;
+  if (error == ENOSPC || error == EDQUOT || error == EFBIG || error == EINTR) {
     // Take back what part of the line got through, so the page ends with a whole line.
     if (::ftruncate(fd, static_cast<off_t>(start)) != 0) {
       // Nothing more can be done for the page; the disk-full error still stands.
     }
     Close(handle);
+    StopOnBreak();
     Raise(61);
   }
   errno = error;
@@ -337,7 +348,7 @@ void PosixFileSystem::Delete(std::string_view path) {
   if (::unlink(name.c_str()) != 0) RaiseErrno(Access::kDelete, name);
 }
 
-Text PosixFileSystem::FindFirstMatch(std::string_view pattern, const SearchSkips& skips) {
+Text PosixFileSystem::FindFirstMatch(std::string_view pattern, const SearchSkips& skips, MatchCount* count) {
   const PathParts parts = SplitPath(pattern);
   if (BadName(parts.directory) || parts.name.find('\0') != std::string_view::npos) Raise(64);
   if (parts.name.rfind('.') == 0) Raise(64);  // no name before the extension: ".*"
@@ -354,9 +365,10 @@ Text PosixFileSystem::FindFirstMatch(std::string_view pattern, const SearchSkips
     struct stat info;  // symlinks followed: a link to a regular file counts as one
     if (::fstatat(directory_fd, entry->d_name, &info, 0) != 0 || !S_ISREG(info.st_mode)) continue;
     if (Skipped(name, IdOf(info), skips)) continue;
-    return UCase(name);
+    if (count == nullptr) return UCase(name);
+    if (count->files++ == 0) count->first_on_disk = Text(name);
   }
-  return {};
+  return count == nullptr || count->files == 0 ? Text() : UCase(count->first_on_disk);
 }
 
 }  // namespace tabulon

@@ -48,12 +48,16 @@ void DispatchLine(Session& session) {
   const auto holds = [window](std::string_view keyword) { return window.find(keyword) != std::string_view::npos; };
 
   if (holds(";")) {
-    if (holds(";A ")) WriteCommentRow(state, session.page);
+    if (holds(";A ")) {
+      WriteCommentRow(state, session.page);
+      ++session.rows.comment;
+    }
     return;
   }
   if (holds("DOWN,")) return;
   if (holds("ZONE,")) {
     WriteZoneRow(state, session.page);
+    ++session.rows.zone;
     ShowZone(state, console);
   }
   if (holds(kRegionKeyword)) {
@@ -62,10 +66,12 @@ void DispatchLine(Session& session) {
   }
   if (holds("HOST,")) {
     WriteHostRow(state, session.page);
+    ++session.rows.host;
     ShowHost(state, console);
   }
   if (window.substr(0, 3).find(',') != std::string_view::npos) {
     WriteNodeRow(state, session.page);
+    ++session.rows.node;
     ShowNode(state, console);
   }
 }

@@ -12,6 +12,7 @@
 #include "render/page_layout.h"
 #include "run/line_dispatcher.h"
 #include "run/progress_display.h"
+#include "run/run_log.h"
 
 namespace tabulon {
 namespace {
@@ -34,12 +35,14 @@ void RunSteps(Session& session, std::string_view argument_text) {
   CopyHeader(session);
   NextStep(session);
   LocateNodelist(session);
+  LogOtherCandidates(session);
   NextStep(session);
   ClearConsole(console);
   NextStep(session);
   OpenNodelist(session);
   NextStep(session);
   ShowTitle(state, console);
+  LogTitle(session);
   NextStep(session);
   WriteTableHead(state, session.page);
   for (;;) {
@@ -59,9 +62,17 @@ void RunSteps(Session& session, std::string_view argument_text) {
   NextStep(session);
   ShowCompletion(console);
   console.Flush();
+  LogCompletion(session);
+  // A signal that cut the log's last lines short still tells the caller of itself.
+  if (session.platform.log != nullptr) NextStep(session);
 }
 
 void EndAfterBreak(Platform& platform, int signal) {
+  if (platform.log != nullptr) {
+    platform.log->Trouble("*Break*");
+    platform.files.CloseAll();
+    return;
+  }
   Console& console = platform.console;
   console.Write("*Break*");
   platform.files.CloseAll();
@@ -75,23 +86,29 @@ void EndAfterBreak(Platform& platform, int signal) {
   console.Flush();
 }
 
+// The page being written is gone before the report says anything; the log names the
+// file the failure concerns.
+int EndAfterFailure(Session& session, int number) {
+  session.page.Discard();
+  Platform& platform = session.platform;
+  ReportFatalError(platform, number, platform.log != nullptr ? ConcernLine(session) : Text());
+  return number;
+}
+
 }  // namespace
 
 int RunConversion(Platform& platform, std::string_view argument_text) {
+  Session session(platform);
   try {
-    // Inside the try: whatever ends the run, the session and with it a page not
-    // completed are gone before the report or the break text.
-    Session session(platform);
     RunSteps(session, argument_text);
     return 0;
   } catch (const Failure& failure) {
-    ReportFatalError(platform, failure.number());
-    return failure.number();
+    return EndAfterFailure(session, failure.number());
   } catch (const std::bad_alloc&) {
     // No memory left for a line or a file's buffer.
-    ReportFatalError(platform, 7);
-    return 7;
+    return EndAfterFailure(session, 7);
   } catch (const BreakRequest& request) {
+    session.page.Discard();
     EndAfterBreak(platform, request.signal());
     return 128 + request.signal();
   }

@@ -89,6 +89,25 @@ TEST(FatalReport, FlushesThenWaits30SecondsThenClosesEveryFile) {
   EXPECT_EQ(run.files.OpenHandles(), 0);
 }
 
+// With a log the report goes there with the file at fault, and nothing waits: no key
+// can come. The screen is left alone and the files are closed all the same.
+TEST(FatalReport, WithALogTheLinesAndTheFileAtFaultGoThereWithoutAWait) {
+  Reported run;
+  MemoryLog log;
+  run.platform.log = &log;
+  run.files.AddFile("NODES.HTM", "");
+  run.files.Open("NODES.HTM", OpenMode::kAppend);
+  ReportFatalError(run.platform, 61, "file: NODES.HTM");
+  EXPECT_EQ(log.trouble,
+            "A Fatal error has occured!!\nError number 61\n Meaning:  \"Disk full\"\n \n"
+            "Press any key or wait for 30 seconds\nfile: NODES.HTM\n");
+  EXPECT_EQ(log.progress, "");
+  EXPECT_TRUE(run.keyboard.waits.empty());
+  EXPECT_EQ(run.screen.flushes, 0);
+  EXPECT_EQ(Shown(run.screen, 1), "");
+  EXPECT_EQ(run.files.OpenHandles(), 0);
+}
+
 // Where the report lands: at the cursor, in the current colour, nothing cleared.
 TEST(FatalReport, PlaceAndColourAfterEachKindOfFailure) {
   struct Case {

@@ -54,9 +54,9 @@ void FailingFileSystem::Rename(std::string_view from, std::string_view to) {
   Call(75);
   ForwardingFileSystem::Rename(from, to);
 }
-Text FailingFileSystem::FindFirstMatch(std::string_view pattern, const SearchSkips& skips) {
+Text FailingFileSystem::FindFirstMatch(std::string_view pattern, const SearchSkips& skips, MatchCount* count) {
   Call(64);
-  return ForwardingFileSystem::FindFirstMatch(pattern, skips);
+  return ForwardingFileSystem::FindFirstMatch(pattern, skips, count);
 }
 
 }  // namespace tabulon::testing

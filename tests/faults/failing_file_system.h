@@ -26,7 +26,7 @@ class FailingFileSystem : public ForwardingFileSystem {
   EntryInfo Inspect(std::string_view path) override;
   NewFile CreateUnique(std::string_view prefix) override;
   void Rename(std::string_view from, std::string_view to) override;
-  Text FindFirstMatch(std::string_view pattern, const SearchSkips& skips) override;
+  Text FindFirstMatch(std::string_view pattern, const SearchSkips& skips, MatchCount* count = nullptr) override;
 
  private:
   void Call(int error);  // counts a call; raises `error` when it is the failing one

@@ -272,6 +272,28 @@ TEST_P(FileSystemTest, SearchYieldsTheFirstRegularMatchInDirectoryOrder) {
   EXPECT_EQ(files().FindFirstMatch("nl/other.233/x.*", {}), "");
   for (const char* bad : {".*", "nl/.*", "n?/nodelist.*", "*/nodelist.*"})
     EXPECT_EQ(FailureOf([&] { files().FindFirstMatch(bad, {}); }), 64) << bad;
+
+  // Counted, the search sees every match, and names the first as it is on disk.
+  struct Counted {
+    const char* pattern;
+    std::string skip;  // as listed, or none
+    int files;
+  };
+  const Counted counted[] = {
+      {"nl/nodelist.*", "", 3}, {"NL/NODELIST.*", found_as_listed, 2}, {"nl/zone.*", "", 0}, {"nl/nodelist.001", "", 0}};
+  for (const Counted& c : counted) {
+    MatchCount count;
+    SearchSkips skip;
+    if (!c.skip.empty()) skip.files.push_back(*files().Identify("nl/" + c.skip));
+    const Text first_match = files().FindFirstMatch(c.pattern, skip, &count);
+    EXPECT_EQ(first_match, files().FindFirstMatch(c.pattern, skip)) << c.pattern << ": the same first match";
+    EXPECT_EQ(count.files, c.files) << c.pattern;
+    EXPECT_EQ(UCase(count.first_on_disk), first_match) << c.pattern;
+    if (c.files > 0) {
+      EXPECT_NE(std::find(listing.begin(), listing.end(), count.first_on_disk), listing.end())
+          << c.pattern << ": " << count.first_on_disk << " is a name on disk";
+    }
+  }
 }
 
 TEST_P(FileSystemTest, EmptySearchLooksAtTheCurrentDirectory) {

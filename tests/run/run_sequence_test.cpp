@@ -49,5 +49,55 @@ TEST(RunSequenceTest, ABreakBeforeTheFirstStepTouchesNothing) {
   EXPECT_EQ(keyboard.any_key_waits, 0) << "only Ctrl+C prompts";
 }
 
+// With a log: the rows counted by the kind of line that wrote them (a node line whose
+// first nine bytes hold "Zone," writes a zone row and a node row; a region none), and
+// each way of ending told there, with no wait and no prompt.
+TEST(RunSequenceTest, WithALogEachEndIsToldThereWithoutAWait) {
+  const std::string nodelist =
+      ";A first\r\n;S no row\r\nZone,2,a,b,c,d,9600\r\nRegion,24,a,b,c,d,9600\r\n,1,Zone,b,c,d,9600,CM\r\n"
+      "Host,201,a,b,c,d,9600\r\n,3,a,b,c,d,9600\r\n,4,a,b,c,d,9600\r\n;A a\r\n;A b\r\n;A last\r\n";
+  struct Case {
+    const char* what;
+    int pending_break;
+    bool no_memory;
+    int status;
+    std::string progress;
+    std::string trouble;
+  };
+  const Case cases[] = {
+      {"complete", 0, false, 0,
+       "Processing Net Nodelist File...\nlists/nodelist.233 -> page.html: 2 zone, 1 host, 3 node and 4 comment rows\n"
+       "Processing Completed!\n",
+       ""},
+      {"Ctrl+C", SIGINT, false, 128 + SIGINT, "", "*Break*\n"},
+      {"out of memory", 0, true, 7, "",
+       "A Fatal error has occured!!\nError number 7\n Meaning:  \"Out of memory\"\n \n"
+       "Press any key or wait for 30 seconds\nfile: tabulon.cfg\n"},
+  };
+  for (const Case& c : cases) {
+    NoMemoryFileSystem failing;
+    MemoryFileSystem working;
+    MemoryFileSystem& files = c.no_memory ? failing : working;
+    files.AddFile("tabulon.cfg", "Net\r\nlists/nodelist\r\n page.html\r\n");
+    files.AddFile("header.txt", "<html>\r\n");
+    files.AddFile("footer.txt", "</html>\r\n");
+    files.AddDirectory("lists");
+    files.AddFile("lists/nodelist.233", nodelist);
+    MemoryScreen screen;
+    FakeKeyboard keyboard;
+    keyboard.pending_break = c.pending_break;
+    keyboard.prompt_after_break = true;
+    FixedClock clock;
+    MemoryLog log;
+    Platform platform{files, screen, keyboard, clock, &log};
+    EXPECT_EQ(RunConversion(platform, "tabulon.cfg"), c.status) << c.what;
+    EXPECT_EQ(log.progress, c.progress) << c.what;
+    EXPECT_EQ(log.trouble, c.trouble) << c.what;
+    EXPECT_TRUE(keyboard.waits.empty()) << c.what;
+    EXPECT_EQ(keyboard.any_key_waits, 0) << c.what;
+    EXPECT_EQ(files.OpenHandles(), 0) << c.what;
+  }
+}
+
 }  // namespace
 }  // namespace tabulon

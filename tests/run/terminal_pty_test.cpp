@@ -1,6 +1,7 @@
 // The built program on a pseudo-terminal: the screen it draws, the report's wait that
 // a key ends without taking the key, Ctrl+S and Ctrl+C, SIGTERM and SIGHUP, the
-// terminal's settings given back, standard output sent to a file, hostile bytes.
+// terminal's settings given back, the log when standard output is no terminal,
+// hostile bytes.
 #include <gtest/gtest.h>
 #include <poll.h>
 #include <signal.h>
@@ -151,67 +152,57 @@ TEST(TerminalPty, HeldByCtrlSThenGoOnBreakOrEnd) {
   }
 }
 
-TEST(TerminalPty, StdoutToAFileHoldsTheTextsAndCrLfOnly) {
+// Standard output no terminal: the log there, LF-ended, and the report on standard
+// error, which is the terminal here; no screen drawn and no wait.
+TEST(TerminalPty, StdoutToAFileHoldsTheLogAndTheReportGoesToStderr) {
   TempDir out;
   struct Case {
     const char* what;
     RunFiles files;
-    std::string expected;
+    std::string log;
+    std::string terminal;
   };
   const Case cases[] = {
       {"a complete run", LakesRun(),
-       "Processing Lakeside Nodelist File...\r\n\r\nFound Zone : \r\n3:\r\n"
-       "Found Host : \r\n" + std::string(24, ' ') + "\r\n3:310\\\r\n"
-       "Found Node : \r\n" + std::string(24, ' ') + "\r\n3:310\\1\r\n"
-       "Found Node : \r\n" + std::string(24, ' ') + "\r\n3:310\\25\r\n"
-       "Found Host : \r\n" + std::string(24, ' ') + "\r\n3:4\\\r\n"
-       "Found Node : \r\n" + std::string(24, ' ') + "\r\n3:4\\7\r\n"
-       "Processing Completed!\r\n"},
-      {"no nodelist", testing::Without(LakesRun(), "LAKES.123"),
+       "Processing Lakeside Nodelist File...\n"
+       "LAKES.123 -> lakes.htm: 1 zone, 2 host, 3 node and 1 comment rows\n"
+       "Processing Completed!\n",
+       ""},
+      {"no nodelist", testing::Without(LakesRun(), "LAKES.123"), "",
        "A Fatal error has occured!!\r\nError number 53\r\n Meaning:  \"File not found\"\r\n \r\n"
-       "Press any key or wait for 30 seconds\r\n"},
+       "Press any key or wait for 30 seconds\r\nfile: LAKES.\r\n"},
   };
   for (const Case& c : cases) {
     PtyOptions options;
     options.stdout_file = out / "screen.log";
     Started run(c.files, options);
-    if (c.expected.find(kReportEnd) != std::string::npos) {
-      ASSERT_TRUE(run.pty->WaitUntilWaitingForKey()) << c.what << ": the wait is on the terminal still";
-      run.pty->Press(" ");
-    }
-    EXPECT_EQ(run.pty->Wait(), testing::RunInProcess(c.files)->status) << c.what;
-    EXPECT_EQ(testing::ReadFile(out / "screen.log"), c.expected) << c.what;
-    EXPECT_EQ(run.pty->Output(), "") << c.what << ": nothing on the terminal";
+    EXPECT_EQ(run.pty->Wait(), testing::RunInProcess(c.files)->status) << c.what << ": ends without a key";
+    EXPECT_EQ(testing::ReadFile(out / "screen.log"), c.log) << c.what;
+    EXPECT_EQ(run.pty->Output(), c.terminal) << c.what << ": only standard error on the terminal";
     ExpectModesGivenBack(*run.pty, c.what);
   }
 }
 
-TEST(TerminalPty, WithoutATerminalTheWaitSleepsUntilASignal) {
+TEST(TerminalPty, WithoutATerminalTheReportDoesNotWait) {
   TempDir out;
   PtyOptions options;
   options.no_terminal = true;
   options.stdout_file = out / "screen.log";
   Started run(testing::Without(LakesRun(), "LAKES.123"), options);
-  const auto reported = [&] {
-    return std::filesystem::exists(out / "screen.log") &&
-           testing::ReadFile(out / "screen.log").find(kReportEnd) != std::string::npos;
-  };
-  for (int tries = 0; tries < 2000 && !reported(); ++tries) poll(nullptr, 0, 5);
-  ASSERT_TRUE(reported());
-  // No key can come: the program sleeps in the wait until the signal cuts it short.
-  ASSERT_TRUE(run.pty->WaitUntilSleeping());
-  run.pty->Signal(SIGTERM);
-  EXPECT_EQ(run.pty->Wait(), 53) << "the report's own status";
+  // The report's wait would last 30 seconds; without a terminal there is none.
+  EXPECT_EQ(run.pty->Wait(), 53) << "the report's own status, at once";
+  EXPECT_EQ(testing::ReadFile(out / "screen.log"), "") << "the failure comes before the title";
 }
 
-TEST(TerminalPty, ClosedStdoutPipeStopsTheRunBetweenLines) {
+TEST(TerminalPty, ClosedStdoutPipeStopsTheRunAfterTheTitle) {
   std::string nodelist = "Zone,3,a,b,c,d,e\r\nHost,310,a,b,c,d,e\r\n";
   for (int node = 1; node <= 3000; ++node) nodelist += "," + std::to_string(node) + ",Some_BBS,b,c,d,e\r\n";
   PtyOptions options;
   options.stdout_to_closed_pipe = true;
   Started run(LakesRun(nodelist), options);
   EXPECT_EQ(run.pty->Wait(), 128 + SIGPIPE);
-  // Stopped before the end: no page, and nothing of the one it was writing.
+  // The title's line found no reader and the run stopped at its next step: no page,
+  // and nothing of the one it was writing.
   std::vector<std::string> names;
   for (const auto& entry : std::filesystem::directory_iterator(run.directory.path()))
     names.push_back(entry.path().filename().string());

@@ -1,0 +1,52 @@
+#include "run/usage.h"
+
+#include "common/text.h"
+
+#ifndef TABULON_VERSION
+#error "TABULON_VERSION comes from the project's version in CMakeLists.txt"
+#endif
+
+namespace tabulon {
+namespace {
+
+constexpr std::string_view kVersionLine = "tabulon " TABULON_VERSION "\n";
+
+constexpr std::string_view kUsage =
+    "Usage: tabulon CONFIGFILE\n"
+    "       tabulon --help | -h | --version\n"
+    "\n"
+    "Converts a FidoNet distribution nodelist into one HTML page.\n"
+    "\n"
+    "CONFIGFILE is a text file of three lines:\n"
+    "  1  the network's name, shown while the run works\n"
+    "  2  the nodelist's path and base name without extension; the first\n"
+    "     file NAME.* found is read\n"
+    "  3  the path of the page to write; an old page there is replaced\n"
+    "header.txt and footer.txt are read from the current directory and\n"
+    "copied before and after the table.\n"
+    "\n"
+    "On a terminal the run draws its progress screen. Otherwise standard\n"
+    "output gets a short log and standard error the warnings, the error\n"
+    "report and the file it concerns.\n"
+    "\n"
+    "Exit status: 0 after a complete run, the error number after a failure\n"
+    "(for example 53, File not found), 128 plus the signal number after a\n"
+    "break (130 for Ctrl+C, 143 for SIGTERM).\n"
+    "\n"
+    "The manual page: man tabulon (doc/tabulon.1 in the sources).\n";
+
+}  // namespace
+
+std::string_view VersionLine() { return kVersionLine.substr(0, kVersionLine.size() - 1); }
+
+std::string_view UsageText() { return kUsage; }
+
+std::optional<std::string_view> InformationFor(std::string_view argument_text) {
+  const std::string_view text = LTrim(argument_text);
+  const std::string_view word = text.substr(0, text.find(' '));
+  if (word == "--help" || word == "-h") return kUsage;
+  if (word == "--version") return kVersionLine;
+  return std::nullopt;
+}
+
+}  // namespace tabulon

@@ -1,0 +1,158 @@
+#include "support/batch_process.h"
+
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <fstream>
+#include <iterator>
+#include <stdexcept>
+#include <thread>
+
+namespace tabulon::testing {
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string Slurp(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+// Only async-signal-safe calls between fork and exec.
+[[noreturn]] void StartChild(const BatchOptions& o, const char* out_path, const char* err_path, char* const* argv) {
+  setsid();
+  const int in = open("/dev/null", O_RDONLY);
+  const int out = o.stdout_fd >= 0 ? o.stdout_fd : open(out_path, O_WRONLY | O_CREAT | O_TRUNC, 0644);
+  const int err = open(err_path, O_WRONLY | O_CREAT | O_TRUNC, 0644);
+  if (in < 0 || out < 0 || err < 0 || chdir(o.directory.c_str()) != 0) _exit(126);
+  dup2(in, STDIN_FILENO);
+  dup2(out, STDOUT_FILENO);
+  dup2(err, STDERR_FILENO);
+  for (int fd = 3; fd < 256; ++fd) close(fd);
+  if (o.close_stdin) close(STDIN_FILENO);
+  if (o.close_stdout) close(STDOUT_FILENO);
+  if (o.close_stderr) close(STDERR_FILENO);
+  // No core file wherever the program is run; a core is still seen in the status.
+  rlimit no_core{0, 0};
+  setrlimit(RLIMIT_CORE, &no_core);
+  if (o.file_size_limit) {
+    rlimit limit{*o.file_size_limit, *o.file_size_limit};
+    setrlimit(RLIMIT_FSIZE, &limit);
+  }
+  if (o.address_space_limit) {
+    rlimit limit{*o.address_space_limit, *o.address_space_limit};
+    setrlimit(RLIMIT_AS, &limit);
+  }
+  // The test's own signal settings are not the program's to inherit.
+  sigset_t none;
+  sigemptyset(&none);
+  sigprocmask(SIG_SETMASK, &none, nullptr);
+  for (const int s : {SIGPIPE, SIGXFSZ, SIGINT, SIGTERM, SIGHUP}) signal(s, SIG_DFL);
+  execv(argv[0], argv);
+  _exit(127);
+}
+
+}  // namespace
+
+BatchProcess::BatchProcess(BatchOptions options) {
+  std::string pattern = (fs::temp_directory_path() / "tabulon-batch-XXXXXX").string();
+  if (mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("mkdtemp failed");
+  output_dir_ = pattern;
+  program_ = fs::weakly_canonical(options.program);
+  const std::string out = (output_dir_ / "stdout").string();
+  const std::string err = (output_dir_ / "stderr").string();
+  std::vector<std::string> args{options.program};
+  args.insert(args.end(), options.arguments.begin(), options.arguments.end());
+  std::vector<char*> argv;
+  for (std::string& arg : args) argv.push_back(arg.data());
+  argv.push_back(nullptr);
+  pid_ = fork();
+  if (pid_ < 0) throw std::runtime_error("fork failed");
+  if (pid_ == 0) StartChild(options, out.c_str(), err.c_str(), argv.data());
+}
+
+BatchProcess::~BatchProcess() {
+  if (status_ == -2) {
+    kill(pid_, SIGKILL);
+    waitpid(pid_, nullptr, 0);
+  }
+  std::error_code ignored;
+  fs::remove_all(output_dir_, ignored);
+}
+
+int BatchProcess::Wait(std::chrono::milliseconds limit) {
+  const auto deadline = std::chrono::steady_clock::now() + limit;
+  while (status_ == -2) {
+    int status = 0;
+    const pid_t got = waitpid(pid_, &status, WNOHANG);
+    if (got == pid_) {
+      core_ = WIFSIGNALED(status) && WCOREDUMP(status);
+      status_ = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+      break;
+    }
+    if (got < 0 && errno != EINTR) return -1;
+    if (std::chrono::steady_clock::now() > deadline) {
+      kill(pid_, SIGKILL);
+      waitpid(pid_, nullptr, 0);
+      status_ = -1;
+      break;
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(2));
+  }
+  return status_;
+}
+
+std::string BatchProcess::Stdout() const { return Slurp(output_dir_ / "stdout"); }
+std::string BatchProcess::Stderr() const { return Slurp(output_dir_ / "stderr"); }
+
+void BatchProcess::Signal(int signal) { kill(pid_, signal); }
+
+char BatchProcess::State() const {
+  const std::string stat = Slurp("/proc/" + std::to_string(pid_) + "/stat");
+  const std::size_t paren = stat.rfind(')');
+  return paren == std::string::npos || paren + 2 >= stat.size() ? 0 : stat[paren + 2];
+}
+
+bool BatchProcess::WaitUntilSleeping(std::chrono::milliseconds limit) {
+  const auto deadline = std::chrono::steady_clock::now() + limit;
+  for (;;) {
+    const char state = State();
+    if (state == 0 || state == 'Z') return false;
+    if (state == 'S') return true;
+    if (std::chrono::steady_clock::now() > deadline) return false;
+    std::this_thread::sleep_for(std::chrono::milliseconds(2));
+  }
+}
+
+bool BatchProcess::WaitUntilHolding(const fs::path& path, std::chrono::milliseconds limit) {
+  const auto deadline = std::chrono::steady_clock::now() + limit;
+  const fs::path wanted = fs::weakly_canonical(path);
+  const fs::path proc = "/proc/" + std::to_string(pid_);
+  for (;;) {
+    // Until the exec, the descriptors are the test's own.
+    std::error_code error;
+    const bool started = fs::read_symlink(proc / "exe", error) == program_;
+    for (const auto& entry : fs::directory_iterator(started ? proc / "fd" : fs::path(), error)) {
+      std::error_code link_error;
+      if (fs::read_symlink(entry.path(), link_error) == wanted) return true;
+    }
+    const char state = State();
+    if (state == 0 || state == 'Z' || std::chrono::steady_clock::now() > deadline) return false;
+    std::this_thread::sleep_for(std::chrono::milliseconds(2));
+  }
+}
+
+BatchResult RunBatch(BatchOptions options) {
+  BatchProcess process(std::move(options));
+  BatchResult result;
+  result.status = process.Wait();
+  result.core = process.dumped_core();
+  result.out = process.Stdout();
+  result.err = process.Stderr();
+  return result;
+}
+
+}  // namespace tabulon::testing
