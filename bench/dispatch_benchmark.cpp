@@ -53,7 +53,7 @@ void BM_DispatchLine_Overflow(benchmark::State& state, std::string line) {
       DispatchLine(world.session);
       state.SkipWithError("the line did not fail");
     } catch (const Failure& failure) {
-      if (failure.number() != 6) state.SkipWithError("unexpected error number");
+      if (failure.error() != Error::kOverflow) state.SkipWithError("unexpected error number");
     }
   }
   state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(line.size()));

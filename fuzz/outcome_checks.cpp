@@ -3,6 +3,7 @@
 #include <array>
 #include <bitset>
 
+#include "common/error.h"
 #include "common/text.h"
 #include "expect.h"
 #include "failure/error_texts.h"
@@ -23,8 +24,8 @@ constexpr char kLineEndMark = '\0';
 int ConfigurationFailure(const FuzzInput& input) {
   const std::vector<ReferenceLine> lines = ReferenceLines(input.configuration);
   for (std::size_t i = 0; i < 3; ++i) {
-    if (i == lines.size()) return 62;
-    if (lines[i].bytes.size() > kLongestReadLine) return 5;
+    if (i == lines.size()) return Number(Error::kInputPastEndOfFile);
+    if (lines[i].bytes.size() > kLongestReadLine) return Number(Error::kIllegalFunctionCall);
   }
   return 0;
 }

@@ -11,6 +11,7 @@
 #include <new>
 #include <string_view>
 
+#include "common/error.h"
 #include "failure/error_texts.h"
 #include "files/configuration.h"
 #include "platform/posix_console.h"
@@ -34,7 +35,8 @@ void Put(int fd, std::string_view bytes) {
 
 // The report of a failure before the run could be set up (no memory for the screen
 // or the log), on standard error, built without taking memory.
-int ReportBeforeSetup(int number) {
+int ReportBeforeSetup(tabulon::Error error) {
+  const int number = tabulon::Number(error);
   char digits[12];
   const auto end = std::to_chars(digits, digits + sizeof digits, number).ptr;
   const std::string_view pieces[] = {"A Fatal error has occured!!\nError number ",
@@ -60,7 +62,7 @@ int ReportBeforeSetup(int number) {
     }
   }
   if (!out_of_memory) std::abort();
-  _exit(ReportBeforeSetup(7));
+  _exit(ReportBeforeSetup(tabulon::Error::kOutOfMemory));
 }
 
 // The keyboard takes the terminal's settings first and gives them back last; the
@@ -93,6 +95,6 @@ int main(int argc, char** argv) {
     return Run(argc, argv);
   } catch (const std::bad_alloc&) {
     // Out of memory while the run was set up, or while the report was written.
-    return ReportBeforeSetup(7);
+    return ReportBeforeSetup(Error::kOutOfMemory);
   }
 }

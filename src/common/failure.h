@@ -1,22 +1,26 @@
-// The two ways a run ends early: a Failure carries the error number of what went
-// wrong; a BreakRequest carries the signal (Ctrl+C, SIGTERM, SIGHUP) that stopped it.
+// The two ways a run ends early: a Failure carries the error of what went wrong; a
+// BreakRequest carries the signal (Ctrl+C, SIGTERM, SIGHUP) that stopped it.
 #pragma once
 
 #include <exception>
+
+#include "common/error.h"
 
 namespace tabulon {
 
 class Failure : public std::exception {
  public:
-  explicit Failure(int number) : number_(number) {}
-  int number() const { return number_; }
+  explicit Failure(Error error) : error_(error) {}
+  Error error() const { return error_; }
+  // The number the report shows and the process exits with.
+  int number() const { return Number(error_); }
   const char* what() const noexcept override { return "tabulon failure"; }
 
  private:
-  int number_;
+  Error error_;
 };
 
-[[noreturn]] inline void Raise(int number) { throw Failure(number); }
+[[noreturn]] inline void Raise(Error error) { throw Failure(error); }
 
 class BreakRequest : public std::exception {
  public:

@@ -27,19 +27,19 @@ constexpr std::array<unsigned char, 256> MakeUpperTable() {
 const std::array<unsigned char, 256> kUpperCaseTable = MakeUpperTable();
 
 void AppendText(Text& text, std::string_view more) {
-  if (more.size() > kMaxTextLength - text.size()) Raise(5);
+  if (more.size() > kMaxTextLength - text.size()) Raise(Error::kIllegalFunctionCall);
   text.append(more);
 }
 
 std::string_view Mid(std::string_view s, std::int32_t p, std::int32_t n) {
-  if (p < 1 || n < 0) Raise(5);
+  if (p < 1 || n < 0) Raise(Error::kIllegalFunctionCall);
   const auto start = static_cast<std::size_t>(p - 1);
   if (start >= s.size()) return {};
   return s.substr(start, static_cast<std::size_t>(n));
 }
 
 std::string_view Right(std::string_view s, std::int32_t n) {
-  if (n < 0) Raise(5);
+  if (n < 0) Raise(Error::kIllegalFunctionCall);
   const auto count = static_cast<std::size_t>(n);
   return count >= s.size() ? s : s.substr(s.size() - count);
 }

@@ -4,32 +4,35 @@
 #include <array>
 #include <utility>
 
+#include "common/error.h"
+
 namespace tabulon {
 namespace {
 
-constexpr std::array<std::pair<int, std::string_view>, 22> kMessages{{
-    {5, "Illegal function call"},
-    {6, "Overflow"},
-    {7, "Out of memory"},
-    {14, "Out of string space"},
-    {24, "Device timeout"},
-    {25, "Device fault"},
-    {27, "Out of paper"},
-    {52, "Bad file name or number"},
-    {53, "File not found"},
-    {55, "File already open"},
-    {57, "Device I/O error"},
-    {61, "Disk full"},
-    {62, "Input past end of file"},
-    {64, "Bad file name"},
-    {67, "Too many files"},
-    {68, "Device unavailable"},
-    {70, "Permission denied"},
-    {71, "Disk not ready"},
-    {72, "Disk-media error"},
-    {73, "Feature unavailable"},
-    {75, "Path/File access error"},
-    {76, "Path not found"},
+// The message of every error, beside its name.
+constexpr std::array<std::pair<Error, std::string_view>, 22> kMessages{{
+    {Error::kIllegalFunctionCall, "Illegal function call"},
+    {Error::kOverflow, "Overflow"},
+    {Error::kOutOfMemory, "Out of memory"},
+    {Error::kOutOfStringSpace, "Out of string space"},
+    {Error::kDeviceTimeout, "Device timeout"},
+    {Error::kDeviceFault, "Device fault"},
+    {Error::kOutOfPaper, "Out of paper"},
+    {Error::kBadFileNameOrNumber, "Bad file name or number"},
+    {Error::kFileNotFound, "File not found"},
+    {Error::kFileAlreadyOpen, "File already open"},
+    {Error::kDeviceIoError, "Device I/O error"},
+    {Error::kDiskFull, "Disk full"},
+    {Error::kInputPastEndOfFile, "Input past end of file"},
+    {Error::kBadFileName, "Bad file name"},
+    {Error::kTooManyFiles, "Too many files"},
+    {Error::kDeviceUnavailable, "Device unavailable"},
+    {Error::kPermissionDenied, "Permission denied"},
+    {Error::kDiskNotReady, "Disk not ready"},
+    {Error::kDiskMediaError, "Disk-media error"},
+    {Error::kFeatureUnavailable, "Feature unavailable"},
+    {Error::kPathFileAccessError, "Path/File access error"},
+    {Error::kPathNotFound, "Path not found"},
 }};
 
 }  // namespace
@@ -37,7 +40,7 @@ constexpr std::array<std::pair<int, std::string_view>, 22> kMessages{{
 std::string_view ErrorText(int number) {
   if (number == 0) return {};
   const auto found = std::find_if(kMessages.begin(), kMessages.end(),
-                                  [number](const auto& entry) { return entry.first == number; });
+                                  [number](const auto& entry) { return Number(entry.first) == number; });
   return found == kMessages.end() ? std::string_view("Unprintable error") : found->second;
 }
 

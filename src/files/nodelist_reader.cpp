@@ -26,7 +26,7 @@ void OpenNodelist(Session& session) {
   session.concern = {state.NodelistPath, 0};
   state.ListFile = session.reader.OpenTextFile(state.NodelistPath);
   // A path built from another file's extension can still name the old page.
-  if (session.page.IsOldPage(session.platform.files.Identity(state.ListFile))) Raise(55);
+  if (session.page.IsOldPage(session.platform.files.Identity(state.ListFile))) Raise(Error::kFileAlreadyOpen);
 }
 
 void ReadListLine(Session& session) {

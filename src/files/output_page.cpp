@@ -6,21 +6,21 @@
 namespace tabulon {
 
 void OutputPage::Check(std::string_view path, std::initializer_list<std::string_view> inputs) {
-  if (path.empty()) Raise(52);
+  if (path.empty()) Raise(Error::kBadFileNameOrNumber);
   // The name stands for one file; never what merely matches a pattern.
-  if (HasWildcard(path)) Raise(64);
+  if (HasWildcard(path)) Raise(Error::kBadFileName);
   old_ = files_.Inspect(path);
   folder_ = Text(SplitPath(old_.path).directory);
   name_ = Text(SplitPath(path).name);
   // "site/", "site/." and "site/.." name a folder, whether or not it exists.
-  if (name_.empty() || name_ == "." || name_ == "..") Raise(75);
+  if (name_.empty() || name_ == "." || name_ == "..") Raise(Error::kPathFileAccessError);
   if (old_.type == EntryType::kMissing) return;
   // Writing through a link would put the page where the link points; a device or a
   // FIFO is no page to replace.
-  if (old_.type != EntryType::kFile) Raise(75);
+  if (old_.type != EntryType::kFile) Raise(Error::kPathFileAccessError);
   for (const std::string_view input : inputs)
-    if (files_.Identify(input) == old_.id) Raise(55);
-  if (!old_.writable) Raise(75);
+    if (files_.Identify(input) == old_.id) Raise(Error::kFileAlreadyOpen);
+  if (!old_.writable) Raise(Error::kPathFileAccessError);
 }
 
 void OutputPage::Open() {
@@ -39,7 +39,7 @@ void OutputPage::Write(std::string_view line) {
     files_.Write(new_.handle, line);
   } catch (const Failure& failure) {
     write_failed_ = true;
-    if (failure.number() == 61) new_.handle = 0;  // a short write has closed the handle
+    if (failure.error() == Error::kDiskFull) new_.handle = 0;  // a short write has closed the handle
     throw;
   }
 }
@@ -51,7 +51,7 @@ void OutputPage::Complete() {
   // The new page must still be the file this run made: one deleted or replaced behind
   // the run's back has lost its lines (76 when its folder went with it).
   const EntryInfo now = files_.Inspect(new_.path);
-  if (now.type != EntryType::kFile || now.id != new_id_) Raise(53);
+  if (now.type != EntryType::kFile || now.id != new_id_) Raise(Error::kFileNotFound);
   Text target = folder_;
   target += name_;
   files_.Rename(new_.path, target);

@@ -20,7 +20,7 @@ void CheckOutput(Session& session) {
 }
 
 void AppendOutputLine(OutputPage& page, Text& out_line) {
-  if (out_line.size() > kMaxTextLength - 2) Raise(5);  // as AppendText would
+  if (out_line.size() > kMaxTextLength - 2) Raise(Error::kIllegalFunctionCall);  // as AppendText would
   out_line.append("\r\n", 2);
   page.Write(out_line);
 }

@@ -41,7 +41,7 @@ TextFileReader::Source* TextFileReader::Find(int handle) {
 
 TextFileReader::Source& TextFileReader::Get(int handle) {
   Source* source = Find(handle);
-  if (source == nullptr) Raise(52);
+  if (source == nullptr) Raise(Error::kBadFileNameOrNumber);
   return *source;
 }
 
@@ -74,7 +74,7 @@ bool TextFileReader::AtEnd(Source& source) {
 void TextFileReader::ReadTextLine(int handle, Text& line) {
   line.clear();
   Source& source = Get(handle);
-  if (AtEnd(source)) Raise(62);
+  if (AtEnd(source)) Raise(Error::kInputPastEndOfFile);
   for (;;) {
     if (!Fill(source)) {
       source.ended = true;
@@ -84,7 +84,7 @@ void TextFileReader::ReadTextLine(int handle, Text& line) {
     const char* const block = source.block.get();
     const std::size_t scan = source.OrdinaryRunEnd();
     if (scan > source.next) {
-      if (line.size() + (scan - source.next) > kMaxLineLength) Raise(5);
+      if (line.size() + (scan - source.next) > kMaxLineLength) Raise(Error::kIllegalFunctionCall);
       line.append(block + source.next, scan - source.next);
       source.next = scan;
       if (scan == source.end) continue;  // the block ran out before a decisive byte

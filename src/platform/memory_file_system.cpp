@@ -141,29 +141,29 @@ int MemoryFileSystem::OpenHandles() const {
 }
 
 int MemoryFileSystem::Open(std::string_view path, OpenMode mode) {
-  if (path.empty()) Raise(52);
-  if (HasWildcard(path) || TooLong(path)) Raise(64);
+  if (path.empty()) Raise(Error::kBadFileNameOrNumber);
+  if (HasWildcard(path) || TooLong(path)) Raise(Error::kBadFileName);
   const std::string resolved = Resolve(path);
-  if (resolved.empty() || resolved == "/") Raise(75);
-  if (!DirectoryExists(std::string(Parent(resolved)))) Raise(76);
+  if (resolved.empty() || resolved == "/") Raise(Error::kPathFileAccessError);
+  if (!DirectoryExists(std::string(Parent(resolved)))) Raise(Error::kPathNotFound);
   Entry* entry = Find(resolved);
-  if (entry != nullptr && entry->directory) Raise(75);
+  if (entry != nullptr && entry->directory) Raise(Error::kPathFileAccessError);
   if (mode == OpenMode::kRead) {
-    if (entry == nullptr) Raise(53);
+    if (entry == nullptr) Raise(Error::kFileNotFound);
   } else if (entry != nullptr) {
-    if (entry->read_only) Raise(75);
-    if (IsOpenForReading(FileId{kDevice, entry->inode})) Raise(55);
+    if (entry->read_only) Raise(Error::kPathFileAccessError);
+    if (IsOpenForReading(FileId{kDevice, entry->inode})) Raise(Error::kFileAlreadyOpen);
   }
   int handle = 1;
   while (handle <= kMaxHandles && handles_[handle].open) ++handle;
-  if (handle > kMaxHandles) Raise(67);
+  if (handle > kMaxHandles) Raise(Error::kTooManyFiles);
   if (entry == nullptr) entry = &AddNewFile(resolved);
   handles_[handle] = Handle{true, mode, entry->inode, entry->bytes, 0};
   return handle;
 }
 
 MemoryFileSystem::Handle& MemoryFileSystem::Get(int handle) {
-  if (handle < 1 || handle > kMaxHandles || !handles_[handle].open) Raise(52);
+  if (handle < 1 || handle > kMaxHandles || !handles_[handle].open) Raise(Error::kBadFileNameOrNumber);
   return handles_[handle];
 }
 
@@ -191,13 +191,13 @@ std::size_t MemoryFileSystem::UsedBytes() const {
 
 void MemoryFileSystem::Write(int handle, std::string_view bytes) {
   Handle& h = Get(handle);
-  if (h.mode == OpenMode::kRead) Raise(75);
+  if (h.mode == OpenMode::kRead) Raise(Error::kPathFileAccessError);
   const std::size_t end = h.position + bytes.size();
   const std::size_t growth = end > h.bytes->size() ? end - h.bytes->size() : 0;
   if (growth > 0 && UsedBytes() + growth > capacity_) {
     // A short write: nothing of the line stays, so the file still ends with a whole line.
     Close(handle);
-    Raise(61);
+    Raise(Error::kDiskFull);
   }
   if (end > h.bytes->size()) h.bytes->resize(end);
   std::copy(bytes.begin(), bytes.end(), h.bytes->begin() + static_cast<std::ptrdiff_t>(h.position));
@@ -232,13 +232,13 @@ void MemoryFileSystem::SetPermissions(int handle, unsigned bits) {
 }
 
 EntryInfo MemoryFileSystem::Inspect(std::string_view path) {
-  if (path.empty()) Raise(52);
-  if (HasWildcard(path) || TooLong(path)) Raise(64);
+  if (path.empty()) Raise(Error::kBadFileNameOrNumber);
+  if (HasWildcard(path) || TooLong(path)) Raise(Error::kBadFileName);
   EntryInfo info;
   info.path = Resolve(path);
   // A path that ends in "/" is all folder, as on disk.
   const std::string folder = path.back() == '/' ? info.path : std::string(Parent(info.path));
-  if (!DirectoryExists(folder)) Raise(76);
+  if (!DirectoryExists(folder)) Raise(Error::kPathNotFound);
   if (info.path.empty() || info.path == "/") {
     info.type = EntryType::kDirectory;
     return info;
@@ -253,16 +253,16 @@ EntryInfo MemoryFileSystem::Inspect(std::string_view path) {
 }
 
 NewFile MemoryFileSystem::CreateUnique(std::string_view prefix) {
-  if (HasWildcard(prefix)) Raise(64);
+  if (HasWildcard(prefix)) Raise(Error::kBadFileName);
   std::string name;
   do {
     name = Normalise(std::string(prefix) + std::to_string(next_suffix_++));
   } while (Find(name) != nullptr);
-  if (TooLong(name)) Raise(64);
-  if (!DirectoryExists(std::string(Parent(name)))) Raise(76);
+  if (TooLong(name)) Raise(Error::kBadFileName);
+  if (!DirectoryExists(std::string(Parent(name)))) Raise(Error::kPathNotFound);
   int handle = 1;
   while (handle <= kMaxHandles && handles_[handle].open) ++handle;
-  if (handle > kMaxHandles) Raise(67);
+  if (handle > kMaxHandles) Raise(Error::kTooManyFiles);
   const Entry& entry = AddNewFile(name);
   handles_[handle] = Handle{true, OpenMode::kBytes, entry.inode, entry.bytes, 0};
   return NewFile{handle, name};
@@ -271,11 +271,11 @@ NewFile MemoryFileSystem::CreateUnique(std::string_view prefix) {
 void MemoryFileSystem::Rename(std::string_view from, std::string_view to) {
   const std::string source = Normalise(from);
   const std::string target = Normalise(to);
-  if (!DirectoryExists(std::string(Parent(target)))) Raise(76);
-  if (Find(source) == nullptr) Raise(DirectoryExists(std::string(Parent(source))) ? 53 : 76);
+  if (!DirectoryExists(std::string(Parent(target)))) Raise(Error::kPathNotFound);
+  if (Find(source) == nullptr) Raise(DirectoryExists(std::string(Parent(source))) ? Error::kFileNotFound : Error::kPathNotFound);
   if (source == target) return;
   if (const Entry* replaced = Find(target)) {
-    if (replaced->directory) Raise(75);
+    if (replaced->directory) Raise(Error::kPathFileAccessError);
     entries_.erase(entries_.begin() + (replaced - entries_.data()));
   }
   Find(source)->path = target;
@@ -289,21 +289,21 @@ bool MemoryFileSystem::DeleteIfSame(std::string_view path, const FileId& id) {
 }
 
 void MemoryFileSystem::Delete(std::string_view path) {
-  if (path.empty()) Raise(53);
-  if (HasWildcard(path) || TooLong(path)) Raise(64);
+  if (path.empty()) Raise(Error::kFileNotFound);
+  if (HasWildcard(path) || TooLong(path)) Raise(Error::kBadFileName);
   const std::string resolved = Resolve(path);
-  if (!DirectoryExists(std::string(Parent(resolved)))) Raise(76);
+  if (!DirectoryExists(std::string(Parent(resolved)))) Raise(Error::kPathNotFound);
   Entry* entry = Find(resolved);
-  if (entry == nullptr) Raise(53);
-  if (entry->directory) Raise(75);
-  if (entry->read_only) Raise(75);
+  if (entry == nullptr) Raise(Error::kFileNotFound);
+  if (entry->directory) Raise(Error::kPathFileAccessError);
+  if (entry->read_only) Raise(Error::kPathFileAccessError);
   entries_.erase(entries_.begin() + (entry - entries_.data()));
 }
 
 Text MemoryFileSystem::FindFirstMatch(std::string_view pattern, const SearchSkips& skips, MatchCount* count) {
   const PathParts parts = SplitPath(pattern);
-  if (HasWildcard(parts.directory)) Raise(64);
-  if (parts.name.rfind('.') == 0) Raise(64);  // no name before the extension: ".*"
+  if (HasWildcard(parts.directory)) Raise(Error::kBadFileName);
+  if (parts.name.rfind('.') == 0) Raise(Error::kBadFileName);  // no name before the extension: ".*"
   const std::string dir = Resolve(parts.directory);
   if (!DirectoryExists(dir)) return {};
   for (const Entry& entry : entries_) {

@@ -7,6 +7,7 @@
 
 #include <cerrno>
 #include <memory>
+#include <optional>
 #include <random>
 
 #include "common/failure.h"
@@ -24,31 +25,31 @@ bool DirectoryExists(const std::string& directory) {
   return ::stat(directory.empty() ? "." : directory.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
 }
 
-// The one place where an errno becomes an error number.
-int ErrorNumber(int error, Access access, const std::string& path) {
-  if (error == ENOENT) return DirectoryExists(std::string(SplitPath(path).directory)) ? 53 : 76;
-  if (error == ENOTDIR) return 76;
-  if (error == ENAMETOOLONG) return 64;
-  if (error == EMFILE || error == ENFILE) return 67;
-  if (error == ENOMEM) return 7;
-  if (error == EACCES || error == EPERM || error == EISDIR) return 75;
-  if (error == EROFS || error == EBUSY || error == ETXTBSY || error == EAGAIN || error == EWOULDBLOCK) return 70;
-  if (error == EIO) return 57;
-  if (error == ENOSPC || error == EDQUOT || error == EFBIG) return access == Access::kWrite ? 61 : 67;
+// The one place where an errno becomes an error.
+Error ErrorOf(int error, Access access, const std::string& path) {
+  if (error == ENOENT) return DirectoryExists(std::string(SplitPath(path).directory)) ? Error::kFileNotFound : Error::kPathNotFound;
+  if (error == ENOTDIR) return Error::kPathNotFound;
+  if (error == ENAMETOOLONG) return Error::kBadFileName;
+  if (error == EMFILE || error == ENFILE) return Error::kTooManyFiles;
+  if (error == ENOMEM) return Error::kOutOfMemory;
+  if (error == EACCES || error == EPERM || error == EISDIR) return Error::kPathFileAccessError;
+  if (error == EROFS || error == EBUSY || error == ETXTBSY || error == EAGAIN || error == EWOULDBLOCK) return Error::kPermissionDenied;
+  if (error == EIO) return Error::kDeviceIoError;
+  if (error == ENOSPC || error == EDQUOT || error == EFBIG) return access == Access::kWrite ? Error::kDiskFull : Error::kTooManyFiles;
   switch (access) {
     case Access::kOpenForReading:
     case Access::kDelete:
     case Access::kSearch:
-      return 53;
+      return Error::kFileNotFound;
     case Access::kOpenForWriting:
     case Access::kRead:
     case Access::kWrite:
       break;
   }
-  return 75;
+  return Error::kPathFileAccessError;
 }
 
-[[noreturn]] void RaiseErrno(Access access, const std::string& path = {}) { Raise(ErrorNumber(errno, access, path)); }
+[[noreturn]] void RaiseErrno(Access access, const std::string& path = {}) { Raise(ErrorOf(errno, access, path)); }
 
 // A break signal that has come ends the run from inside a read or write too: one that
 // blocks (a stalled FIFO) or one that never finishes a line (a device of NUL bytes).
@@ -132,8 +133,8 @@ std::string ResolvePath(std::string_view path) {
 PosixFileSystem::~PosixFileSystem() { CloseAll(); }
 
 int PosixFileSystem::Open(std::string_view path, OpenMode mode) {
-  if (path.empty()) Raise(52);
-  if (BadName(path)) Raise(64);
+  if (path.empty()) Raise(Error::kBadFileNameOrNumber);
+  if (BadName(path)) Raise(Error::kBadFileName);
   const std::string name = ResolvePath(path);
   const bool reading = mode == OpenMode::kRead;
   const Access access = reading ? Access::kOpenForReading : Access::kOpenForWriting;
@@ -145,19 +146,19 @@ int PosixFileSystem::Open(std::string_view path, OpenMode mode) {
   } while (fd < 0 && errno == EINTR);
   if (fd < 0) RaiseErrno(access, name);
   struct stat info;
-  int refusal = 0;
+  std::optional<Error> refusal;
   if (::fstat(fd, &info) != 0) {
-    refusal = ErrorNumber(errno, access, name);
+    refusal = ErrorOf(errno, access, name);
   } else if (S_ISDIR(info.st_mode)) {
-    refusal = 75;  // Linux lets a directory be opened for reading
+    refusal = Error::kPathFileAccessError;  // Linux lets a directory be opened for reading
   } else if (!reading && IsOpenForReading(IdOf(info))) {
-    refusal = 55;
+    refusal = Error::kFileAlreadyOpen;
   } else if (reading && ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK) != 0) {
-    refusal = ErrorNumber(errno, access, name);
+    refusal = ErrorOf(errno, access, name);
   }
-  if (refusal != 0) {
+  if (refusal) {
     ::close(fd);
-    Raise(refusal);
+    Raise(*refusal);
   }
   return Adopt(fd, mode, IdOf(info));
 }
@@ -171,7 +172,7 @@ int PosixFileSystem::Adopt(int fd, OpenMode mode, const FileId& id) {
 }
 
 PosixFileSystem::Slot& PosixFileSystem::Get(int handle) {
-  if (handle < 1 || static_cast<std::size_t>(handle) >= slots_.size() || slots_[handle].fd < 0) Raise(52);
+  if (handle < 1 || static_cast<std::size_t>(handle) >= slots_.size() || slots_[handle].fd < 0) Raise(Error::kBadFileNameOrNumber);
   return slots_[handle];
 }
 
@@ -217,7 +218,7 @@ void PosixFileSystem::Write(int handle, std::string_view bytes) {
     }
     Close(handle);
     StopOnBreak();
-    Raise(61);
+    Raise(Error::kDiskFull);
   }
   errno = error;
   RaiseErrno(Access::kWrite);
@@ -274,11 +275,11 @@ void PosixFileSystem::Sync(int handle) {
 }
 
 EntryInfo PosixFileSystem::Inspect(std::string_view path) {
-  if (path.empty()) Raise(52);
-  if (BadName(path)) Raise(64);
+  if (path.empty()) Raise(Error::kBadFileNameOrNumber);
+  if (BadName(path)) Raise(Error::kBadFileName);
   EntryInfo entry;
   entry.path = ResolvePath(path);
-  if (!DirectoryExists(std::string(SplitPath(entry.path).directory))) Raise(76);
+  if (!DirectoryExists(std::string(SplitPath(entry.path).directory))) Raise(Error::kPathNotFound);
   struct stat info;
   if (::lstat(entry.path.c_str(), &info) != 0) {
     if (errno == ENOENT) return entry;
@@ -292,7 +293,7 @@ EntryInfo PosixFileSystem::Inspect(std::string_view path) {
 }
 
 NewFile PosixFileSystem::CreateUnique(std::string_view prefix) {
-  if (BadName(prefix)) Raise(64);
+  if (BadName(prefix)) Raise(Error::kBadFileName);
   constexpr int kTries = 100;
   for (int attempt = 0;; ++attempt) {
     std::string name = std::string(prefix) + UniqueSuffix();
@@ -335,12 +336,12 @@ bool PosixFileSystem::DeleteIfSame(std::string_view path, const FileId& id) {
 }
 
 void PosixFileSystem::Delete(std::string_view path) {
-  if (path.empty()) Raise(53);
-  if (BadName(path)) Raise(64);
+  if (path.empty()) Raise(Error::kFileNotFound);
+  if (BadName(path)) Raise(Error::kBadFileName);
   const std::string name = ResolvePath(path);
   struct stat info;
   if (::lstat(name.c_str(), &info) != 0) RaiseErrno(Access::kDelete, name);
-  if (S_ISDIR(info.st_mode)) Raise(75);
+  if (S_ISDIR(info.st_mode)) Raise(Error::kPathFileAccessError);
   // A read-only page is refused, not replaced behind its owner's back.
   if (!S_ISLNK(info.st_mode) && ::faccessat(AT_FDCWD, name.c_str(), W_OK, AT_EACCESS) != 0 &&
       (errno == EACCES || errno == EROFS || errno == EPERM))
@@ -350,8 +351,8 @@ void PosixFileSystem::Delete(std::string_view path) {
 
 Text PosixFileSystem::FindFirstMatch(std::string_view pattern, const SearchSkips& skips, MatchCount* count) {
   const PathParts parts = SplitPath(pattern);
-  if (BadName(parts.directory) || parts.name.find('\0') != std::string_view::npos) Raise(64);
-  if (parts.name.rfind('.') == 0) Raise(64);  // no name before the extension: ".*"
+  if (BadName(parts.directory) || parts.name.find('\0') != std::string_view::npos) Raise(Error::kBadFileName);
+  if (parts.name.rfind('.') == 0) Raise(Error::kBadFileName);  // no name before the extension: ".*"
   const std::string directory = parts.directory.empty() ? std::string(".") : ResolvePath(parts.directory);
   const Directory listing(::opendir(directory.c_str()));
   if (!listing) {

@@ -23,14 +23,14 @@ constexpr std::int32_t kNodeNumberStart = 2;
 // comma gives the same field, the same next start and the same failures: with no
 // comma the window would grow past 32,767 bytes without ever holding one.
 std::int32_t ScanField(std::string_view line, std::int32_t start, Text& target) {
-  if (start < kMinPosition || start > kMaxPosition) Raise(6);
-  if (start < 1) Raise(5);  // no byte comes before the first
+  if (start < kMinPosition || start > kMaxPosition) Raise(Error::kOverflow);
+  if (start < 1) Raise(Error::kIllegalFunctionCall);  // no byte comes before the first
   const auto from = static_cast<std::size_t>(start - 1);
   const std::size_t comma = line.find(',', from);
-  if (comma == std::string_view::npos) Raise(6);
+  if (comma == std::string_view::npos) Raise(Error::kOverflow);
   // The window that first holds the comma ends with it; its length is 16-bit too.
   const std::size_t size = comma - from;
-  if (size >= static_cast<std::size_t>(kMaxPosition)) Raise(6);
+  if (size >= static_cast<std::size_t>(kMaxPosition)) Raise(Error::kOverflow);
   // The line may be the target itself, so the field is assigned, not copied.
   if (size > 0) target.assign(line.substr(from, size));
   return static_cast<std::int32_t>(comma + 2);

@@ -76,7 +76,7 @@ template <typename... Pieces>
 void BuildRow(Text& out, const Pieces&... pieces) {
   out.clear();
   (Put(out, pieces), ...);
-  if (out.size() > kMaxTextLength) Raise(5);
+  if (out.size() > kMaxTextLength) Raise(Error::kIllegalFunctionCall);
 }
 
 // Two or four decimal digits, with leading zeros.

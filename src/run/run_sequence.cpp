@@ -106,7 +106,7 @@ int RunConversion(Platform& platform, std::string_view argument_text) {
     return EndAfterFailure(session, failure.number());
   } catch (const std::bad_alloc&) {
     // No memory left for a line or a file's buffer.
-    return EndAfterFailure(session, 7);
+    return EndAfterFailure(session, Number(Error::kOutOfMemory));
   } catch (const BreakRequest& request) {
     session.page.Discard();
     EndAfterBreak(platform, request.signal());

@@ -4,58 +4,58 @@
 
 namespace tabulon::testing {
 
-void FailingFileSystem::Call(int error) {
+void FailingFileSystem::Call(Error error) {
   if (++calls_ != failing_) return;
-  raised_ = error;
+  raised_ = Number(error);
   Raise(error);
 }
 
 int FailingFileSystem::Open(std::string_view path, OpenMode mode) {
-  Call(53);
+  Call(Error::kFileNotFound);
   return ForwardingFileSystem::Open(path, mode);
 }
 std::size_t FailingFileSystem::Read(int handle, char* buffer, std::size_t size) {
-  Call(57);
+  Call(Error::kDeviceIoError);
   return ForwardingFileSystem::Read(handle, buffer, size);
 }
 void FailingFileSystem::Write(int handle, std::string_view bytes) {
-  Call(61);
+  Call(Error::kDiskFull);
   ForwardingFileSystem::Write(handle, bytes);
 }
 void FailingFileSystem::Seek(int handle, std::int64_t offset) {
-  Call(75);
+  Call(Error::kPathFileAccessError);
   ForwardingFileSystem::Seek(handle, offset);
 }
 std::int64_t FailingFileSystem::Size(int handle) {
-  Call(75);
+  Call(Error::kPathFileAccessError);
   return ForwardingFileSystem::Size(handle);
 }
 void FailingFileSystem::SetPermissions(int handle, unsigned bits) {
-  Call(75);
+  Call(Error::kPathFileAccessError);
   ForwardingFileSystem::SetPermissions(handle, bits);
 }
 void FailingFileSystem::Sync(int handle) {
-  Call(57);
+  Call(Error::kDeviceIoError);
   ForwardingFileSystem::Sync(handle);
 }
 std::optional<FileId> FailingFileSystem::Identify(std::string_view path) {
-  Call(75);
+  Call(Error::kPathFileAccessError);
   return ForwardingFileSystem::Identify(path);
 }
 EntryInfo FailingFileSystem::Inspect(std::string_view path) {
-  Call(76);
+  Call(Error::kPathNotFound);
   return ForwardingFileSystem::Inspect(path);
 }
 NewFile FailingFileSystem::CreateUnique(std::string_view prefix) {
-  Call(67);
+  Call(Error::kTooManyFiles);
   return ForwardingFileSystem::CreateUnique(prefix);
 }
 void FailingFileSystem::Rename(std::string_view from, std::string_view to) {
-  Call(75);
+  Call(Error::kPathFileAccessError);
   ForwardingFileSystem::Rename(from, to);
 }
 Text FailingFileSystem::FindFirstMatch(std::string_view pattern, const SearchSkips& skips, MatchCount* count) {
-  Call(64);
+  Call(Error::kBadFileName);
   return ForwardingFileSystem::FindFirstMatch(pattern, skips, count);
 }
 

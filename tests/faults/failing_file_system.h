@@ -2,6 +2,7 @@
 // with the error that call would raise, so that a run can be stopped at any point.
 #pragma once
 
+#include "common/error.h"
 #include "platform/forwarding_file_system.h"
 
 namespace tabulon::testing {
@@ -29,7 +30,7 @@ class FailingFileSystem : public ForwardingFileSystem {
   Text FindFirstMatch(std::string_view pattern, const SearchSkips& skips, MatchCount* count = nullptr) override;
 
  private:
-  void Call(int error);  // counts a call; raises `error` when it is the failing one
+  void Call(Error error);  // counts a call; raises `error` when it is the failing one
 
   int failing_;
   int calls_ = 0;
