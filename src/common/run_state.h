@@ -10,8 +10,7 @@ namespace tabulon {
 // names: each value keeps the one name every procedure, comment and test uses for it.
 struct RunState {
   // Command line and configuration.
-  Text ConfigPath;
-  Text ConfigPathAsWritten;  // the same first word before upper-casing: opened first
+  Text ConfigPathAsWritten;  // the configuration file's path, as the command line has it
   Text NetworkName;
   Text NodelistBase;
   Text OutputPath;
