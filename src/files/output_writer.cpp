@@ -1,6 +1,5 @@
 #include "files/output_writer.h"
 
-#include "common/failure.h"
 #include "files/session.h"
 
 namespace tabulon {
@@ -20,8 +19,7 @@ void CheckOutput(Session& session) {
 }
 
 void AppendOutputLine(OutputPage& page, Text& out_line) {
-  if (out_line.size() > kMaxTextLength - 2) Raise(Error::kIllegalFunctionCall);  // as AppendText would
-  out_line.append("\r\n", 2);
+  AppendText(out_line, "\r\n");
   page.Write(out_line);
 }
 
@@ -34,8 +32,7 @@ void CopyTemplate(Session& session, std::string_view name) {
   const int source = reader.OpenTextFile(name);
   while (!reader.AtTextEnd(source)) {
     reader.ReadTextLine(source, state.OutLine);
-    AppendText(state.OutLine, "\r\n");
-    session.page.Write(state.OutLine);
+    AppendOutputLine(session.page, state.OutLine);
   }
   reader.CloseFile(source);
 }
