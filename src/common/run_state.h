@@ -1,5 +1,5 @@
-// The program-wide values of one run: configuration, nodelist position, the
-// current zone, net and node, the entry fields and the page line being built.
+// The program-wide values of one run: the configuration, the nodelist and its line
+// in hand, the current zone, net and node, the entry's fields and the page line.
 #pragma once
 
 #include "common/text.h"
