@@ -8,8 +8,8 @@
 
 namespace tabulon {
 
-// A run that logs writes the five lines and then `concern`, the line naming the file
-// at fault, to the log, with no wait, since no key can come.
+// A run with a log gets the five lines and then `concern`, the line naming the file at
+// fault, in its log, and no wait, since no key can come.
 void ReportFatalError(Platform& platform, int number, std::string_view concern = {});
 
 }  // namespace tabulon

@@ -1,5 +1,5 @@
-// The log of a run whose standard output is no terminal: the title, the rows and the
-// completion; the warning of other nodelist candidates and the file at fault.
+// The log of a run whose standard output is no terminal: title, rows and completion
+// on standard output; other nodelist candidates and the file at fault on standard error.
 #pragma once
 
 #include "common/text.h"
