@@ -1,5 +1,5 @@
-// The program-wide values of one run: configuration, nodelist position, the
-// current zone, net and node, the entry fields and the page line being built.
+// The program-wide values of one run: the configuration, the nodelist and its line
+// in hand, the current zone, net and node, the entry's fields and the page line.
 #pragma once
 
 #include "common/text.h"
@@ -10,8 +10,7 @@ namespace tabulon {
 // names: each value keeps the one name every procedure, comment and test uses for it.
 struct RunState {
   // Command line and configuration.
-  Text ConfigPath;
-  Text ConfigPathAsWritten;  // the same first word before upper-casing: opened first
+  Text ConfigPathAsWritten;  // the configuration file's path, as the command line has it
   Text NetworkName;
   Text NodelistBase;
   Text OutputPath;

@@ -1,5 +1,5 @@
-// Text values: byte strings of 0 to 32,767 bytes in the DOS code page, and the
-// 1-based text operations that every line, field, path and row is built with.
+// Text values: byte strings of 0 to 32,767 bytes in code page 437, and the text
+// operations (positions 1-based) that every line, field, path and row is built with.
 #pragma once
 
 #include <array>
@@ -14,18 +14,18 @@ using Text = std::string;
 
 inline constexpr std::size_t kMaxTextLength = 32767;
 
-// Appends `more` to `text`; a result longer than kMaxTextLength raises 5.
+// Appends `more` to `text`; a result longer than kMaxTextLength is error 5 (Illegal
+// function call).
 void AppendText(Text& text, std::string_view more);
 
-// Up to n bytes of s from position p; p < 1 or n < 0 raises 5.
+// Up to n bytes of s from position p (1-based); p < 1 or n < 0 is error 5.
 std::string_view Mid(std::string_view s, std::int32_t p, std::int32_t n);
-// The last n bytes of s, all of s when n is at least its length.
+// The last n bytes of s, all of s when n is at least its length; n < 0 is error 5.
 std::string_view Right(std::string_view s, std::int32_t n);
 // s without its leading or trailing blanks (0x20 only).
 std::string_view LTrim(std::string_view s);
 std::string_view RTrim(std::string_view s);
-// text = LTrim(RTrim(text)), keeping its buffer; most texts have no blank at an end,
-// so the per-line callers pay one look at each end.
+// Trims the text's blanks at both ends in place, keeping its buffer.
 inline void TrimInPlace(Text& text) {
   if (text.empty() || (text.front() != ' ' && text.back() != ' ')) return;
   text.assign(LTrim(RTrim(text)));  // assign() allows a part of the text itself

@@ -1,4 +1,5 @@
-// The message text of every error number the converter raises.
+// The message of every error a run can end with, as the fatal report shows it beside
+// the error's number.
 #pragma once
 
 #include <string_view>

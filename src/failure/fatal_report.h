@@ -1,7 +1,5 @@
 // The one report every failure ends in: five lines at the cursor in the current
 // colour, a wait of up to 30 seconds that a key cuts short, and every file closed.
-// A run that logs writes the five lines and the file at fault to its log, and goes on
-// without a wait, since no key can come.
 #pragma once
 
 #include <string_view>
@@ -10,7 +8,8 @@
 
 namespace tabulon {
 
-// `concern` is the line naming the file at fault; only a log shows it.
+// A run with a log gets the five lines and then `concern`, the line naming the file at
+// fault, in its log, and no wait, since no key can come.
 void ReportFatalError(Platform& platform, int number, std::string_view concern = {});
 
 }  // namespace tabulon

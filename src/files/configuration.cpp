@@ -14,19 +14,17 @@ Text ArgumentText(int argc, const char* const* argv) {
 }
 
 void ReadCommandLine(RunState& state, std::string_view argument_text) {
-  // The shell's part: leading blanks skipped, the text ends at its first CR or NUL.
+  // Leading blanks are skipped and the text ends at its first CR or NUL; the path is
+  // its first word.
   std::string_view text = LTrim(argument_text);
   text = text.substr(0, text.find_first_of(std::string_view("\r\0", 2)));
-  // Upper-casing moves no blank, so the word as written lies at the same place.
-  const std::string_view written = LTrim(RTrim(text));
-  state.ConfigPathAsWritten = Text(written.substr(0, written.find(' ')));
-  state.ConfigPath = UCase(state.ConfigPathAsWritten);
+  state.ConfigPathAsWritten = Text(text.substr(0, text.find(' ')));
 }
 
 void LoadConfiguration(Session& session) {
   RunState& state = session.state;
-  // The name as the user wrote it, so that of two files differing only in case the
-  // one written wins; resolution still finds the other by its upper-cased name.
+  // Opened by the name as written: of two files whose names differ only in case, the
+  // one written wins; a name no file has exactly finds one that differs only in case.
   session.concern = {state.ConfigPathAsWritten, 0};
   TextFileReader& reader = session.reader;
   state.ListFile = reader.OpenTextFile(state.ConfigPathAsWritten);

@@ -12,9 +12,10 @@ struct Session;
 
 // The argument text: the program's arguments joined with single blanks.
 Text ArgumentText(int argc, const char* const* argv);
-// ConfigPath = the first blank-delimited word of the argument text, upper-cased.
+// ConfigPathAsWritten = the first blank-delimited word of the argument text.
 void ReadCommandLine(RunState& state, std::string_view argument_text);
-// Reads NetworkName, NodelistBase and OutputPath from the file ConfigPath names.
+// Reads NetworkName, NodelistBase and OutputPath, its first three lines, from the
+// configuration file.
 void LoadConfiguration(Session& session);
 
 }  // namespace tabulon

@@ -10,9 +10,9 @@ void LocateNodelist(Session& session) {
   FileSystem& files = session.platform.files;
   Text pattern = state.NodelistBase;
   AppendText(pattern, ".*");
-  // The old and the new page may share the nodelist's base name; neither is a nodelist.
   session.concern = {pattern, 0};
   session.candidates = MatchCount{};
+  // The old and the new page may share the nodelist's base name; neither is a nodelist.
   const Text found = UCase(files.FindFirstMatch(pattern, session.page.Skips(), &session.candidates));
   state.FoundNodelist = Text(LTrim(RTrim(found)));
 }

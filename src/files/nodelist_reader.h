@@ -10,7 +10,7 @@ struct Session;
 // the new page; the session's candidates count every match.
 void LocateNodelist(Session& session);
 // NodelistPath = NodelistBase + "." + the last three bytes of FoundNodelist; opens it.
-// 55 when it is the old page.
+// Error 55 (File already open) when it is the old page.
 void OpenNodelist(Session& session);
 // CurrentLine = the next line of ListFile; the concern's line number counts it.
 void ReadListLine(Session& session);

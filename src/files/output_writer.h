@@ -1,5 +1,5 @@
-// The page's procedures in the run: the checks before anything changes, each line
-// handed to the page with its CR LF, and the header and footer templates around it.
+// The run's steps on the output page: its checks before anything changes, each line
+// handed to it with its CR LF, and the header and footer templates around the table.
 #pragma once
 
 #include <string_view>
@@ -18,6 +18,7 @@ Text EffectiveOutputName(std::string_view output_path);
 // file and the two templates as the files the page may not be. Changes nothing.
 void CheckOutput(Session& session);
 // Appends CR LF to `out_line` (OutLine) and hands the line to the page in one write.
+// A line of more than 32,767 bytes with its CR LF is error 5 (Illegal function call).
 void AppendOutputLine(OutputPage& page, Text& out_line);
 // Appends every line of the template `name` (current directory), each with CR LF.
 void CopyTemplate(Session& session, std::string_view name);

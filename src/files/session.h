@@ -1,6 +1,5 @@
-// One run's world: its RunState, the platform it talks to, the line reader's open
-// files, the output page, and what the log tells of the run. Every procedure of the
-// conversion takes it.
+// One run's world: its RunState, platform, line reader and output page, and what the
+// log and the report tell of it (the file at fault, the rows by kind, the candidates).
 #pragma once
 
 #include <cstdint>

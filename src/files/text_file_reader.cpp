@@ -1,6 +1,5 @@
 #include "files/text_file_reader.h"
 
-#include <algorithm>
 #include <cstring>
 
 #include "common/failure.h"
@@ -33,16 +32,14 @@ struct TextFileReader::Source {
 TextFileReader::TextFileReader(FileSystem& files) : files_(files) {}
 TextFileReader::~TextFileReader() = default;
 
-TextFileReader::Source* TextFileReader::Find(int handle) {
+TextFileReader::Source& TextFileReader::Get(int handle) {
   for (const auto& source : sources_)
-    if (source->handle == handle) return source.get();
-  return nullptr;
+    if (source->handle == handle) return *source;
+  Raise(Error::kBadFileNameOrNumber);
 }
 
-TextFileReader::Source& TextFileReader::Get(int handle) {
-  Source* source = Find(handle);
-  if (source == nullptr) Raise(Error::kBadFileNameOrNumber);
-  return *source;
+bool TextFileReader::Forget(int handle) {
+  return std::erase_if(sources_, [handle](const auto& source) { return source->handle == handle; }) > 0;
 }
 
 bool TextFileReader::Fill(Source& source) {
@@ -56,7 +53,7 @@ bool TextFileReader::Fill(Source& source) {
 int TextFileReader::OpenTextFile(std::string_view path) {
   const int handle = files_.Open(path, OpenMode::kRead);
   // A handle number freed behind the reader's back (CloseAll) may come again.
-  std::erase_if(sources_, [&](const auto& source) { return source->handle == handle; });
+  Forget(handle);
   auto source = std::make_unique<Source>();
   source->handle = handle;
   sources_.push_back(std::move(source));
@@ -113,11 +110,7 @@ void TextFileReader::ReadTextLine(int handle, Text& line) {
 }
 
 void TextFileReader::CloseFile(int handle) {
-  const auto found = std::find_if(sources_.begin(), sources_.end(),
-                                  [&](const auto& source) { return source->handle == handle; });
-  if (found == sources_.end()) return;
-  sources_.erase(found);
-  files_.Close(handle);
+  if (Forget(handle)) files_.Close(handle);
 }
 
 }  // namespace tabulon

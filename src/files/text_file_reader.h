@@ -23,16 +23,16 @@ class TextFileReader {
   // True when no byte is left before the end of the file or the next byte is 0x1A.
   // Consumes nothing.
   bool AtTextEnd(int handle);
-  // Reads the next line into `line` (its buffer is reused); 62 when AtTextEnd is true,
-  // 5 for a line of more than 32,766 bytes.
+  // Reads the next line into `line` (its buffer is reused): error 62 (Input past end
+  // of file) when AtTextEnd is true, 5 for a line of more than 32,766 bytes.
   void ReadTextLine(int handle, Text& line);
   // Closes the file; a handle that is not open is ignored.
   void CloseFile(int handle);
 
  private:
   struct Source;  // one open file: its handle, read-ahead block and end flag
-  Source* Find(int handle);
-  Source& Get(int handle);  // 52 when the reader holds no such handle
+  Source& Get(int handle);  // error 52 when the reader holds no such handle
+  bool Forget(int handle);  // drops the source of `handle`; false when there was none
   // Makes at least one unread byte available; false at the end of the file.
   bool Fill(Source& source);
   bool AtEnd(Source& source);  // AtTextEnd of an open source

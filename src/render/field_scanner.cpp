@@ -7,7 +7,7 @@
 namespace tabulon {
 namespace {
 
-// Positions and window lengths of a field scan are 16-bit when they are used.
+// Field positions and lengths are 16-bit.
 constexpr std::int32_t kMaxPosition = 32767;
 constexpr std::int32_t kMinPosition = -32768;
 
@@ -18,17 +18,14 @@ constexpr std::int32_t kNodeNumberStart = 2;
 
 }  // namespace
 
-// A field is the window from its start that grows one byte at a time until it holds
-// a comma, so it ends at the first comma at or after the start. Searching for that
-// comma gives the same field, the same next start and the same failures: with no
-// comma the window would grow past 32,767 bytes without ever holding one.
+// A field runs from its start to the next comma; a field with no comma after it is
+// error 6 (Overflow), and so is one whose bytes and comma together pass 32,767.
 std::int32_t ScanField(std::string_view line, std::int32_t start, Text& target) {
   if (start < kMinPosition || start > kMaxPosition) Raise(Error::kOverflow);
   if (start < 1) Raise(Error::kIllegalFunctionCall);  // no byte comes before the first
   const auto from = static_cast<std::size_t>(start - 1);
   const std::size_t comma = line.find(',', from);
   if (comma == std::string_view::npos) Raise(Error::kOverflow);
-  // The window that first holds the comma ends with it; its length is 16-bit too.
   const std::size_t size = comma - from;
   if (size >= static_cast<std::size_t>(kMaxPosition)) Raise(Error::kOverflow);
   // The line may be the target itself, so the field is assigned, not copied.
@@ -40,12 +37,12 @@ void ScanEntry(RunState& state, EntryKind kind) {
   const std::string_view line = state.CurrentLine;
   std::int32_t start = 0;
   switch (kind) {
-    case EntryKind::kZone: {
-      // A zone number is also the net of the nodes that follow it directly.
+    case EntryKind::kZone:
+      // A zone number is also the net of the nodes that follow it directly; an empty
+      // one (the comma right after "Zone,") changes neither.
       start = ScanField(line, kNumberStart, state.CurrentZone);
       if (start > kNumberStart + 1) state.CurrentNet = state.CurrentZone;
       break;
-    }
     case EntryKind::kHost:
       start = ScanField(line, kNumberStart, state.CurrentNet);
       break;

@@ -63,15 +63,17 @@ std::size_t PlainRun(std::string_view text) {
 void Put(Text& out, std::string_view fixed) { out.append(fixed); }
 void Put(Text& out, Value value) {
   std::string_view rest = value.text;
-  for (std::size_t plain; (plain = PlainRun(rest)) < rest.size(); rest.remove_prefix(plain + 1)) {
+  for (;;) {
+    const std::size_t plain = PlainRun(rest);
     out.append(rest.substr(0, plain));
+    if (plain == rest.size()) return;
     out.append(ReferenceFor(rest[plain]));
+    rest.remove_prefix(plain + 1);
   }
-  out.append(rest);
 }
 
 // Builds the row of `pieces` in `out` (OutLine), reusing its buffer. A row longer
-// than 32,767 bytes raises 5.
+// than 32,767 bytes is error 5 (Illegal function call).
 template <typename... Pieces>
 void BuildRow(Text& out, const Pieces&... pieces) {
   out.clear();

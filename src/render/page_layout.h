@@ -1,5 +1,5 @@
-// Every line the converter writes into the page itself: the table's opening, one
-// row per zone, host, node and ";A " comment, the credit row and the dated footer.
+// The lines of the page between the two templates: the table's opening and column
+// heads, a row per zone, host, node and ";A " comment, the credit, the close, the date.
 #pragma once
 
 #include <string_view>

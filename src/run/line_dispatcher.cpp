@@ -30,14 +30,6 @@ void TakeRegionNumber(RunState& state) {
 
 }  // namespace
 
-// The keywords are found anywhere in the upper-cased first nine bytes, tested in a
-// fixed order: a ";" there makes the line a comment (";A " gives it a comment row),
-// a down line and a region line get no row (a line that starts with "Region," sets the
-// net its independents are numbered by), a zone or a host line goes on to the
-// later tests (so ",1,Zone,..." yields a zone row and then a node row), and a comma
-// in the first three bytes makes a node line. The number of a zone, host or node
-// line is cut out by the row's own field scan, which reads it from the kind's fixed
-// position and fails on the lines without a comma after it.
 void DispatchLine(Session& session) {
   RunState& state = session.state;
   Console& console = session.platform.console;

@@ -1,12 +1,21 @@
-// Classifying one nodelist line by the keywords in its first nine bytes, keeping
-// the current zone, net and node, appending its row, counting it by kind and
-// updating the screen.
+// Handling one nodelist line: its kind, found by the keywords in its first nine bytes,
+// decides its row on the page, its count and what the screen shows of it.
 #pragma once
 
 namespace tabulon {
 
 struct Session;
 
+// Trims the blanks off both ends of CurrentLine, then tests the upper-cased first nine
+// bytes (KeywordWindow) in this order:
+//   ";"        a comment, done; ";A " there gives it a comment row first
+//   "DOWN,"    a down node, done
+//   "ZONE,"    a zone row, then on with the tests below
+//   "REGION,"  done; a line that starts with "Region," sets CurrentNet to its number
+//   "HOST,"    a host row, then on with the last test
+//   ","        in the first three bytes: a node row
+// so ",1,Zone,..." gives a zone row and then a node row. Each row's field scan reads
+// the entry's number from its fixed place and fails on a line with no comma after it.
 void DispatchLine(Session& session);
 
 }  // namespace tabulon

@@ -1,6 +1,5 @@
 #include "run/progress_display.h"
 
-#include <algorithm>
 #include <string_view>
 
 namespace tabulon {
@@ -18,18 +17,15 @@ Text ZoneValue(const RunState& state) { return state.CurrentZone + ":"; }
 // The host and node values, zone:net\ and zone:net\node, are built for every host
 // and node line, into one buffer that keeps its room from line to line.
 std::string_view JoinValue(Text& value, std::string_view zone, std::string_view net, std::string_view node) {
-  value.resize(zone.size() + net.size() + node.size() + 2);
-  char* to = value.data();
-  const auto put = [&to](std::string_view piece) { to = std::copy(piece.begin(), piece.end(), to); };
-  put(zone);
-  *to++ = ':';
-  put(net);
-  *to++ = '\\';
-  put(node);
+  value.assign(zone);
+  value += ':';
+  value += net;
+  value += '\\';
+  value += node;
   return value;
 }
 
-inline std::string_view HostValue(const RunState& state, Text& value) {
+std::string_view HostValue(const RunState& state, Text& value) {
   return JoinValue(value, state.CurrentZone, state.CurrentNet, {});
 }
 
@@ -43,7 +39,7 @@ Text& ValueBuffer() {
 }
 
 // The host and node rows: label, the value cells blanked, then the value.
-inline void ShowBlankedValue(Console& console, int row, std::string_view label, std::string_view value) {
+void ShowBlankedValue(Console& console, int row, std::string_view label, std::string_view value) {
   console.Move(row, 1);
   console.SetColour(kLabelColour);
   console.WriteLine(label);

@@ -1,6 +1,5 @@
-// The log of a run whose standard output is no terminal: the title, the summary of a
-// complete run and the completion on one stream; the warning of other candidates and
-// the file a failure concerns on the other. Each does nothing without a log.
+// The log of a run whose standard output is no terminal: title, rows and completion
+// on standard output; other nodelist candidates and the file at fault on standard error.
 #pragma once
 
 #include "common/text.h"
@@ -8,6 +7,8 @@
 namespace tabulon {
 
 struct Session;
+
+// Each does nothing in a run without a log.
 
 // "Processing NAME Nodelist File...".
 void LogTitle(const Session& session);

@@ -37,10 +37,6 @@ constexpr std::string_view kUsage =
 
 }  // namespace
 
-std::string_view VersionLine() { return kVersionLine.substr(0, kVersionLine.size() - 1); }
-
-std::string_view UsageText() { return kUsage; }
-
 std::optional<std::string_view> InformationFor(std::string_view argument_text) {
   const std::string_view text = LTrim(argument_text);
   const std::string_view word = text.substr(0, text.find(' '));

@@ -7,12 +7,9 @@
 
 namespace tabulon {
 
-// "tabulon" and the project's version, as "tabulon 2.0".
-std::string_view VersionLine();
-// The usage text, every line ended with LF.
-std::string_view UsageText();
-// The text to print for an argument text whose first word is "--help", "-h" or
-// "--version"; nothing for any other, which names a configuration file.
+// The text to print for an argument text whose first word is "--help" or "-h" (the
+// usage) or "--version" ("tabulon 2.0"), each line ended with LF; nothing for any
+// other, which names a configuration file.
 std::optional<std::string_view> InformationFor(std::string_view argument_text);
 
 }  // namespace tabulon

@@ -12,25 +12,23 @@ namespace {
 
 using testing::FailureOf;
 
-TEST(ReadCommandLineTest, TakesTheFirstWordUpperCasedAndKeepsItAsWritten) {
+TEST(ReadCommandLineTest, TakesTheFirstWordAsWritten) {
   struct Case {
     std::string_view arguments;
-    const char* config_path;
     const char* as_written;
   } const cases[] = {
-      {"   /etc/tabulon/net.cfg  more words here ", "/ETC/TABULON/NET.CFG", "/etc/tabulon/net.cfg"},
-      {"Net.Cfg", "NET.CFG", "Net.Cfg"},
-      {"net\tx.cfg other", "NET\tX.CFG", "net\tx.cfg"},  // a tab is no blank
-      {"\x84gypten.cfg", "\x8eGYPTEN.CFG", "\x84gypten.cfg"},
-      {"net.cfg\rignored", "NET.CFG", "net.cfg"},
-      {std::string_view("net.cfg\0ignored", 15), "NET.CFG", "net.cfg"},
-      {"", "", ""},
-      {"     ", "", ""},
+      {"   /etc/tabulon/net.cfg  more words here ", "/etc/tabulon/net.cfg"},
+      {"Net.Cfg", "Net.Cfg"},
+      {"net\tx.cfg other", "net\tx.cfg"},  // a tab is no blank
+      {"\x84gypten.cfg", "\x84gypten.cfg"},
+      {"net.cfg\rignored", "net.cfg"},
+      {std::string_view("net.cfg\0ignored", 15), "net.cfg"},
+      {"", ""},
+      {"     ", ""},
   };
   for (const Case& c : cases) {
     RunState state;
     ReadCommandLine(state, c.arguments);
-    EXPECT_EQ(state.ConfigPath, c.config_path) << c.arguments;
     EXPECT_EQ(state.ConfigPathAsWritten, c.as_written) << c.arguments;
   }
   const char* argv[] = {"tabulon", "net.cfg", "extra"};
