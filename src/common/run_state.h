@@ -10,7 +10,7 @@ namespace tabulon {
 // names: each value keeps the one name every procedure, comment and test uses for it.
 struct RunState {
   // Command line and configuration.
-  Text ConfigPathAsWritten;  // the configuration file's path, as the command line has it
+  Text ConfigPath;  // the configuration file's path as the command line writes it (case kept)
   Text NetworkName;
   Text NodelistBase;
   Text OutputPath;

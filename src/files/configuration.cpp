@@ -18,16 +18,16 @@ void ReadCommandLine(RunState& state, std::string_view argument_text) {
   // its first word.
   std::string_view text = LTrim(argument_text);
   text = text.substr(0, text.find_first_of(std::string_view("\r\0", 2)));
-  state.ConfigPathAsWritten = Text(text.substr(0, text.find(' ')));
+  state.ConfigPath = Text(text.substr(0, text.find(' ')));
 }
 
 void LoadConfiguration(Session& session) {
   RunState& state = session.state;
   // Opened by the name as written: of two files whose names differ only in case, the
   // one written wins; a name no file has exactly finds one that differs only in case.
-  session.concern = {state.ConfigPathAsWritten, 0};
+  session.concern = {state.ConfigPath, 0};
   TextFileReader& reader = session.reader;
-  state.ListFile = reader.OpenTextFile(state.ConfigPathAsWritten);
+  state.ListFile = reader.OpenTextFile(state.ConfigPath);
   reader.ReadTextLine(state.ListFile, state.NetworkName);
   reader.ReadTextLine(state.ListFile, state.NodelistBase);
   reader.ReadTextLine(state.ListFile, state.OutputPath);

@@ -12,7 +12,7 @@ struct Session;
 
 // The argument text: the program's arguments joined with single blanks.
 Text ArgumentText(int argc, const char* const* argv);
-// ConfigPathAsWritten = the first blank-delimited word of the argument text.
+// ConfigPath = the first blank-delimited word of the argument text.
 void ReadCommandLine(RunState& state, std::string_view argument_text);
 // Reads NetworkName, NodelistBase and OutputPath, its first three lines, from the
 // configuration file.

@@ -16,7 +16,7 @@ Text EffectiveOutputName(std::string_view output_path) { return Text(LTrim(RTrim
 void CheckOutput(Session& session) {
   const RunState& state = session.state;
   ConcernPage(session);
-  session.page.Check(EffectiveOutputName(state.OutputPath), {state.ConfigPathAsWritten, "header.txt", "footer.txt"});
+  session.page.Check(EffectiveOutputName(state.OutputPath), {state.ConfigPath, "header.txt", "footer.txt"});
 }
 
 void AppendOutputLine(OutputPage& page, Text& out_line) {

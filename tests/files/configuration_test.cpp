@@ -29,7 +29,7 @@ TEST(ReadCommandLineTest, TakesTheFirstWordAsWritten) {
   for (const Case& c : cases) {
     RunState state;
     ReadCommandLine(state, c.arguments);
-    EXPECT_EQ(state.ConfigPathAsWritten, c.as_written) << c.arguments;
+    EXPECT_EQ(state.ConfigPath, c.as_written) << c.arguments;
   }
   const char* argv[] = {"tabulon", "net.cfg", "extra"};
   EXPECT_EQ(ArgumentText(3, argv), "net.cfg extra");

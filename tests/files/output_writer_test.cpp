@@ -129,7 +129,7 @@ TEST_P(OutputWriterTest, RefusedPagesLeaveEveryFileAsItWas) {
   };
   for (const auto& c : cases) {
     Session& s = world().NewSession();
-    s.state.ConfigPathAsWritten = "tabulon.cfg";
+    s.state.ConfigPath = "tabulon.cfg";
     s.state.OutputPath = c.output;
     EXPECT_EQ(FailureOf([&] { CheckOutput(s); }), c.error) << "'" << c.output << "'";
   }
