@@ -3,8 +3,10 @@
 # 1,000,000 lines, fixed seed), converts each with stdout sent to a file, and prints
 # wall time, lines and bytes per second and peak resident memory; then compares the
 # program on the largest list with the awk script and the floor, in one alternating
-# run (program, awk, floor, program, ...), and prints the median times and the median
-# of each round's ratios.
+# run (program, awk, floor, floor with flush, program, ...), and prints the median
+# times and the median of each round's ratios. The floor with flush (`tabulon_floor
+# --flush`) also flushes its new file to disk and renames it into place, as the program
+# replaces its page; it is shown beside the floor, and the targets are the floor's.
 #
 #   bash bench/run.sh [BUILD_DIR]          (or: cmake --build BUILD_DIR --target bench)
 #
@@ -71,6 +73,12 @@ run_floor() {
   check_status "$result" "the floor"
   echo "${result% *}"
 }
+run_floor_flush() {
+  local dir=$work/$1 result
+  result=$("$measure" "$dir/floor-stdout.txt" "${pin[@]}" "$floor" --flush "$dir/expected.html" "$dir/floor-flush.html" </dev/null)
+  check_status "$result" "the floor with flush"
+  echo "${result% *}"
+}
 check_status() {
   local status=${1##* }
   if [[ $status != 0 ]]; then
@@ -89,10 +97,12 @@ check_rows() {
     echo "the page's rows differ from the awk script's rows ($dir/page-rows.txt, $dir/awk-rows.txt)" >&2
     exit 1
   fi
-  if ! cmp -s "$dir/floor.html" "$dir/expected.html"; then
-    echo "the floor's page differs from the program's page" >&2
-    exit 1
-  fi
+  for copy in floor.html floor-flush.html; do
+    if ! cmp -s "$dir/$copy" "$dir/expected.html"; then
+      echo "the floor's page ($copy) differs from the program's page" >&2
+      exit 1
+    fi
+  done
 }
 
 mkdir -p "$work"
@@ -120,31 +130,36 @@ done
 big=${sizes[-1]}
 dir=$work/$big
 cp "$dir/page.html" "$dir/expected.html"
-program_walls=() awk_walls=() floor_walls=()
+program_walls=() awk_walls=() floor_walls=() flush_walls=()
 for ((r = 0; r < rounds; r++)); do
   read -r wall _ < <(run_program "$big"); program_walls+=("$wall")
   read -r wall _ < <(run_awk "$big"); awk_walls+=("$wall")
   read -r wall _ < <(run_floor "$big"); floor_walls+=("$wall")
+  read -r wall _ < <(run_floor_flush "$big"); flush_walls+=("$wall")
 done
 check_rows "$big"
 t=$(printf '%s\n' "${program_walls[@]}" | median)
 a=$(printf '%s\n' "${awk_walls[@]}" | median)
 f=$(printf '%s\n' "${floor_walls[@]}" | median)
+ff=$(printf '%s\n' "${flush_walls[@]}" | median)
 # Each round's own ratios, so that a slow spell of the machine weighs on both sides.
 ta=$(for ((r = 0; r < rounds; r++)); do echo "${program_walls[r]} ${awk_walls[r]}"; done | awk '{ print $1 / $2 }' | median)
 tf=$(for ((r = 0; r < rounds; r++)); do echo "${program_walls[r]} ${floor_walls[r]}"; done | awk '{ print $1 / $2 }' | median)
+tff=$(for ((r = 0; r < rounds; r++)); do echo "${program_walls[r]} ${flush_walls[r]}"; done | awk '{ print $1 / $2 }' | median)
 
 small=${sizes[0]}
 echo
 echo "On the $big-line list, alternating, $rounds rounds (medians):"
-awk -v t="$t" -v a="$a" -v f="$f" -v ta="$ta" -v tf="$tf" -v ps="${peak[$small]}" -v pb="${peak[$big]}" \
+awk -v t="$t" -v a="$a" -v f="$f" -v ff="$ff" -v ta="$ta" -v tf="$tf" -v tff="$tff" -v ps="${peak[$small]}" -v pb="${peak[$big]}" \
     -v s="$small" -v b="$big" 'BEGIN {
-  printf "  tabulon %.3f s   mawk rows.awk %.3f s   floor %.3f s\n", t, a, f
+  printf "  tabulon %.3f s   mawk rows.awk %.3f s   floor %.3f s   floor with flush %.3f s\n", t, a, f, ff
   printf "  tabulon / mawk  = %.3f   (target at most 0.80)  %s\n", ta, (ta <= 0.80 ? "met" : "NOT MET")
   printf "  tabulon / floor = %.3f   (target at most 1.50)  %s\n", tf, (tf <= 1.50 ? "met" : "NOT MET")
+  printf "  tabulon / floor with flush = %.3f   (no target: the floor that also flushes and renames)\n", tff
   printf "  peak resident %d KiB on %d lines, %d KiB on %d lines (target at most 8192, within 10%%)  %s\n",
          ps, s, pb, b, (pb <= 8192 && ps <= 8192 && (pb - ps) <= 0.10 * ps && (ps - pb) <= 0.10 * pb ? "met" : "NOT MET")
 }'
 echo "  every round: tabulon ${program_walls[*]}"
 echo "               mawk    ${awk_walls[*]}"
 echo "               floor   ${floor_walls[*]}"
+echo "               flush   ${flush_walls[*]}"
