@@ -45,25 +45,13 @@ class PageSinkFileSystem : public ForwardingFileSystem {
   }
   void Write(int handle, std::string_view bytes) override {
     if (handle != page_handle_) return memory_.Write(handle, bytes);
-    page_position_ += static_cast<std::int64_t>(bytes.size());
     page_bytes_ += static_cast<std::int64_t>(bytes.size());
     page_writes_ += 1;
-  }
-  void Seek(int handle, std::int64_t offset) override {
-    if (handle == page_handle_) page_position_ = offset;
-    memory_.Seek(handle, handle == page_handle_ ? 0 : offset);
-  }
-  std::int64_t Position(int handle) override {
-    return handle == page_handle_ ? page_position_ : memory_.Position(handle);
-  }
-  std::int64_t Size(int handle) override {
-    return handle == page_handle_ ? page_bytes_ : memory_.Size(handle);
   }
 
  private:
   MemoryFileSystem& memory_;
   int page_handle_ = 0;
-  std::int64_t page_position_ = 0;
   std::int64_t page_bytes_ = 0;
   std::int64_t page_writes_ = 0;
 };

@@ -57,7 +57,7 @@ TEST_P(OutputWriterTest, TheOldPageStaysUntilTheNewOneIsComplete) {
   CopyFooter(session());
   EXPECT_EQ(world().Bytes("page.html"), "<html>\r\n<body>\r\n<table>\r\n\r\n</table>\r\n</body>\r\n");
   EXPECT_EQ(world().Names(), before) << "no new page is left beside the page";
-  EXPECT_EQ(world().files().Open("header.txt", OpenMode::kRead), 1) << "no file is left open";
+  EXPECT_EQ(world().files().Open("header.txt"), 1) << "no file is left open";
 }
 
 TEST_P(OutputWriterTest, ThePageTakesTheNameAsWrittenAndAnotherCaseGoes) {
@@ -232,7 +232,7 @@ TEST_F(OutputWriterMemoryTest, ThePageKeepsTheOldPagesBitsOrTakesANewFilesBits) 
   files.AddFile("header.txt", "h\r\n");
   files.AddFile("footer.txt", "");
   files.AddFile("old.html", "old");
-  const int handle = files.Open("old.html", OpenMode::kAppend);
+  const int handle = files.Open("old.html");
   files.SetPermissions(handle, 0604);
   files.Close(handle);
   files.SetUmask(077);

@@ -67,7 +67,7 @@ std::string FileWorld::ReadAll(int handle) {
 }
 
 std::string FileWorld::ReadFile(std::string_view path) {
-  const int handle = files().Open(path, OpenMode::kRead);
+  const int handle = files().Open(path);
   std::string bytes = ReadAll(handle);
   files().Close(handle);
   return bytes;
