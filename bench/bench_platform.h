@@ -10,10 +10,9 @@
 
 #include "files/output_writer.h"
 #include "files/session.h"
-#include "platform/fakes.h"
+#include "platform/fake_platform.h"
 #include "platform/forwarding_file_system.h"
 #include "platform/memory_file_system.h"
-#include "platform/memory_screen.h"
 
 namespace tabulon::bench {
 
@@ -58,17 +57,14 @@ class PageSinkFileSystem : public ForwardingFileSystem {
 
 // Everything a Session needs, with OutputPath naming the page and its checks done.
 struct BenchWorld {
-  BenchWorld() : files(memory), platform{files, screen, keyboard, clock}, session(platform) {
+  BenchWorld() : files(memory), fake(files), session(fake.platform) {
     memory.AddFile("header.txt", "<html><body>\r\n");
     session.state.OutputPath = std::string(kPageName);
     CheckOutput(session);
   }
   MemoryFileSystem memory;
   PageSinkFileSystem files;
-  MemoryScreen screen;
-  FakeKeyboard keyboard;
-  FixedClock clock;
-  Platform platform;
+  FakePlatform fake;  // the screen, keyboard and clock; its own memory is not used
   Session session;
 };
 

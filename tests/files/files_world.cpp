@@ -8,7 +8,7 @@ namespace tabulon::testing {
 Session& FilesWorld::session() { return session_ ? *session_ : NewSession(); }
 
 Session& FilesWorld::NewSession() {
-  session_ = std::make_unique<Session>(Platform{files(), screen_, keyboard_, clock_});
+  session_ = std::make_unique<Session>(fake_.platform);
   return *session_;
 }
 

@@ -10,9 +10,8 @@
 #include <vector>
 
 #include "files/session.h"
-#include "platform/fakes.h"
+#include "platform/fake_platform.h"
 #include "platform/file_system.h"
-#include "platform/memory_screen.h"
 #include "support/failure_of.h"
 #include "support/file_world.h"
 
@@ -21,7 +20,7 @@ namespace tabulon::testing {
 // The files of a test and a Session over them.
 class FilesWorld {
  public:
-  explicit FilesWorld(std::unique_ptr<FileWorld> world) : world_(std::move(world)) {}
+  explicit FilesWorld(std::unique_ptr<FileWorld> world) : world_(std::move(world)), fake_(world_->files()) {}
 
   FileSystem& files() { return world_->files(); }
   void Dir(const std::string& path) { world_->Dir(path); }
@@ -42,9 +41,7 @@ class FilesWorld {
 
  private:
   std::unique_ptr<FileWorld> world_;
-  MemoryScreen screen_;
-  FakeKeyboard keyboard_;
-  FixedClock clock_;
+  FakePlatform fake_;  // over the world's files
   std::unique_ptr<Session> session_;
 };
 

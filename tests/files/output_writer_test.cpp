@@ -8,6 +8,7 @@
 #include "files/nodelist_reader.h"
 #include "files/session.h"
 #include "files_world.h"
+#include "platform/fake_platform.h"
 #include "platform/memory_file_system.h"
 
 namespace tabulon {
@@ -190,16 +191,14 @@ INSTANTIATE_TEST_SUITE_P(BothFileSystems, OutputWriterTest, ::testing::ValuesIn(
 class OutputWriterMemoryTest : public ::testing::Test {
  protected:
   Session& Run(std::string_view output_path) {
-    session_ = std::make_unique<Session>(Platform{files, screen, keyboard, clock});
+    session_ = std::make_unique<Session>(fake.platform);
     session_->state.OutputPath = Text(output_path);
     return *session_;
   }
   void EndRun() { session_.reset(); }
 
-  MemoryFileSystem files;
-  MemoryScreen screen;
-  FakeKeyboard keyboard;
-  FixedClock clock;
+  FakePlatform fake;
+  MemoryFileSystem& files = fake.memory;
 
  private:
   std::unique_ptr<Session> session_;

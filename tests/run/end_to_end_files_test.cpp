@@ -14,8 +14,7 @@
 #include <optional>
 #include <string>
 
-#include "platform/fakes.h"
-#include "platform/memory_screen.h"
+#include "platform/fake_platform.h"
 #include "platform/posix_file_system.h"
 #include "run/run_sequence.h"
 #include "support/child_process.h"
@@ -58,11 +57,8 @@ int ConvertIn(const fs::path& directory, std::string_view arguments, Date today 
   const fs::path before = fs::current_path();
   fs::current_path(directory);
   PosixFileSystem files;
-  MemoryScreen screen;
-  FakeKeyboard keyboard;
-  FixedClock clock(today);
-  Platform platform{files, screen, keyboard, clock};
-  const int status = RunConversion(platform, arguments);
+  FakePlatform fake(files, today);
+  const int status = RunConversion(fake.platform, arguments);
   fs::current_path(before);
   return status;
 }

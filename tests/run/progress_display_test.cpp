@@ -266,7 +266,7 @@ TEST(ProgressDisplayRun, ReportLandsWhereTheFailureLeftTheCursor) {
     EXPECT_EQ(run->screen.At(c.first_row, 1).colour, c.colour) << c.what;
     EXPECT_EQ(run->screen.At(c.first_row + 4, 1).colour, c.colour) << c.what;
     EXPECT_EQ(run->keyboard.waits.size(), 1u) << c.what;
-    EXPECT_EQ(run->files.OpenHandles(), 0) << c.what;
+    EXPECT_EQ(run->memory.OpenHandles(), 0) << c.what;
   }
 }
 
