@@ -7,7 +7,7 @@
 
 #include "files/nodelist_reader.h"
 #include "files/session.h"
-#include "files_world.h"
+#include "session_world.h"
 #include "platform/fake_platform.h"
 #include "platform/memory_file_system.h"
 
@@ -16,10 +16,10 @@ namespace {
 
 using testing::FailureOf;
 
-class OutputWriterTest : public ::testing::TestWithParam<testing::WorldKind> {
+class OutputWriterTest : public ::testing::TestWithParam<testing::SessionWorldKind> {
  protected:
   void SetUp() override { world_ = GetParam().make(); }
-  testing::FilesWorld& world() { return *world_; }
+  testing::SessionWorld& world() { return *world_; }
   Session& session() { return world().session(); }
   // A fresh run whose page is `output_path`, checked.
   Session& Checked(std::string_view output_path) {
@@ -34,7 +34,7 @@ class OutputWriterTest : public ::testing::TestWithParam<testing::WorldKind> {
   }
 
  private:
-  std::unique_ptr<testing::FilesWorld> world_;
+  std::unique_ptr<testing::SessionWorld> world_;
 };
 
 TEST_P(OutputWriterTest, TheOldPageStaysUntilTheNewOneIsComplete) {
@@ -183,8 +183,8 @@ TEST_P(OutputWriterTest, ThePageIsNeverTakenForTheNodelist) {
   EXPECT_EQ(world().Bytes("list.233"), "Zone,1,Z,X,Y,0,300\r\n");
 }
 
-INSTANTIATE_TEST_SUITE_P(BothFileSystems, OutputWriterTest, ::testing::ValuesIn(testing::kBothWorlds),
-                         [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(BothFileSystems, OutputWriterTest, ::testing::ValuesIn(testing::kBothSessionWorlds),
+                         testing::kWorldName);
 
 // What only the in-memory tree can stage as root: a read-only page, a full disk, and
 // the permission bits the page ends with.

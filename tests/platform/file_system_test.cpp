@@ -20,7 +20,7 @@
 #include "platform/posix_file_system.h"
 #include "support/child_process.h"
 #include "support/failure_of.h"
-#include "support/file_world.h"
+#include "support/file_system_world.h"
 #include "support/temp_dir.h"
 
 namespace tabulon {
@@ -30,21 +30,16 @@ namespace fs = std::filesystem;
 
 using testing::FailureOf;
 
-using testing::FileWorld;
+using testing::FileSystemWorld;
 
-struct WorldKind {
-  const char* name;
-  std::unique_ptr<FileWorld> (*make)();
-};
-
-class FileSystemTest : public ::testing::TestWithParam<WorldKind> {
+class FileSystemTest : public ::testing::TestWithParam<testing::WorldKind<FileSystemWorld>> {
  protected:
   void SetUp() override { world_ = GetParam().make(); }
-  FileWorld& world() { return *world_; }
+  FileSystemWorld& world() { return *world_; }
   FileSystem& files() { return world_->files(); }
 
  private:
-  std::unique_ptr<FileWorld> world_;
+  std::unique_ptr<FileSystemWorld> world_;
 };
 
 TEST_P(FileSystemTest, HandlesTakeTheLowestFreeNumber) {
@@ -291,9 +286,7 @@ TEST_P(FileSystemTest, EmptySearchLooksAtTheCurrentDirectory) {
 }
 
 INSTANTIATE_TEST_SUITE_P(BothFileSystems, FileSystemTest,
-                         ::testing::Values(WorldKind{"Posix", testing::MakePosixFileWorld},
-                                           WorldKind{"Memory", testing::MakeMemoryFileWorld}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         ::testing::ValuesIn(testing::kBothFileSystemWorlds), testing::kWorldName);
 
 TEST(PosixFileSystemTest, PermissionsAsAnUnprivilegedUser) {
   testing::UnprivilegedFolder dir;
