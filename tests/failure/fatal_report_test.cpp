@@ -11,14 +11,12 @@
 #include "platform/fakes.h"
 #include "platform/memory_file_system.h"
 #include "platform/memory_screen.h"
+#include "support/shown.h"
 
 namespace tabulon {
 namespace {
 
-std::string Shown(const MemoryScreen& screen, int row) {
-  std::string text = screen.RowText(row);
-  return text.erase(text.find_last_not_of(' ') + 1);
-}
+using testing::Shown;
 
 TEST(ErrorText, EveryNumberOfTheTableAndNoOther) {
   const std::pair<int, const char*> table[] = {
