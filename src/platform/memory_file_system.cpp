@@ -125,11 +125,6 @@ std::optional<unsigned> MemoryFileSystem::Permissions(std::string_view path) con
   return entry->read_only ? entry->permissions & ~0222u : entry->permissions;
 }
 
-bool MemoryFileSystem::Exists(std::string_view path) const {
-  const std::string normalised = Normalise(path);
-  return std::any_of(entries_.begin(), entries_.end(), [&](const Entry& e) { return e.path == normalised; });
-}
-
 std::vector<std::string> MemoryFileSystem::Names() const {
   std::vector<std::string> names;
   for (const Entry& entry : entries_) names.push_back(entry.path);

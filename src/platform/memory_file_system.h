@@ -30,7 +30,6 @@ class MemoryFileSystem : public FileSystem {
 
   // The bytes of the file `path` names exactly, if it exists.
   std::optional<std::string> Contents(std::string_view path) const;
-  bool Exists(std::string_view path) const;
   // The permission bits of the entry `path` names exactly, if it exists.
   std::optional<unsigned> Permissions(std::string_view path) const;
   // Names of every entry, in directory order.
