@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <utility>
 
+#include "support/new_page.h"
+
 namespace tabulon::testing {
 
 Session& SessionWorld::session() { return session_ ? *session_ : NewSession(); }
@@ -19,10 +21,8 @@ std::vector<std::string> SessionWorld::Names() {
 }
 
 std::optional<std::string> SessionWorld::NewPage(const std::string& page) {
-  std::optional<std::string> found;
-  for (const std::string& name : world_->Listing(""))
-    if (name.starts_with("." + page + ".")) found = found ? std::nullopt : Bytes(name);
-  return found;
+  const std::optional<std::string> name = NewPageName(world_->Listing(""), page);
+  return name ? Bytes(*name) : std::nullopt;
 }
 
 std::unique_ptr<SessionWorld> MakePosixSessionWorld() { return std::make_unique<SessionWorld>(MakePosixFileSystemWorld()); }
