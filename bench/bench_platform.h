@@ -10,10 +10,9 @@
 
 #include "files/output_writer.h"
 #include "files/session.h"
-#include "platform/fakes.h"
+#include "platform/fake_platform.h"
 #include "platform/forwarding_file_system.h"
 #include "platform/memory_file_system.h"
-#include "platform/memory_screen.h"
 
 namespace tabulon::bench {
 
@@ -45,42 +44,27 @@ class PageSinkFileSystem : public ForwardingFileSystem {
   }
   void Write(int handle, std::string_view bytes) override {
     if (handle != page_handle_) return memory_.Write(handle, bytes);
-    page_position_ += static_cast<std::int64_t>(bytes.size());
     page_bytes_ += static_cast<std::int64_t>(bytes.size());
     page_writes_ += 1;
-  }
-  void Seek(int handle, std::int64_t offset) override {
-    if (handle == page_handle_) page_position_ = offset;
-    memory_.Seek(handle, handle == page_handle_ ? 0 : offset);
-  }
-  std::int64_t Position(int handle) override {
-    return handle == page_handle_ ? page_position_ : memory_.Position(handle);
-  }
-  std::int64_t Size(int handle) override {
-    return handle == page_handle_ ? page_bytes_ : memory_.Size(handle);
   }
 
  private:
   MemoryFileSystem& memory_;
   int page_handle_ = 0;
-  std::int64_t page_position_ = 0;
   std::int64_t page_bytes_ = 0;
   std::int64_t page_writes_ = 0;
 };
 
 // Everything a Session needs, with OutputPath naming the page and its checks done.
 struct BenchWorld {
-  BenchWorld() : files(memory), platform{files, screen, keyboard, clock}, session(platform) {
+  BenchWorld() : files(memory), fake(files), session(fake.platform) {
     memory.AddFile("header.txt", "<html><body>\r\n");
     session.state.OutputPath = std::string(kPageName);
     CheckOutput(session);
   }
   MemoryFileSystem memory;
   PageSinkFileSystem files;
-  MemoryScreen screen;
-  FakeKeyboard keyboard;
-  FixedClock clock;
-  Platform platform;
+  FakePlatform fake;  // the screen, keyboard and clock; its own memory is not used
   Session session;
 };
 

@@ -51,7 +51,7 @@ bool TextFileReader::Fill(Source& source) {
 }
 
 int TextFileReader::OpenTextFile(std::string_view path) {
-  const int handle = files_.Open(path, OpenMode::kRead);
+  const int handle = files_.Open(path);
   // A handle number freed behind the reader's back (CloseAll) may come again.
   Forget(handle);
   auto source = std::make_unique<Source>();

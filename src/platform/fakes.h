@@ -17,7 +17,6 @@ class FixedClock : public Clock {
  public:
   explicit FixedClock(Date date = {2001, 3, 7}) : date_(date) {}
   Date Today() override { return date_; }
-  void Set(Date date) { date_ = date; }
 
  private:
   Date date_;

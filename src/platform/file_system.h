@@ -1,5 +1,5 @@
-// The file-system seam: numbered handles under the lowest-free rule, byte reads and
-// writes, what an entry is, new files made aside and renamed into place, deletion and
+// The file-system seam: numbered handles under the lowest-free rule, files opened for
+// reading, what an entry is, new files made aside, written and renamed into place, and
 // the wildcard search. Failures raise their error numbers.
 #pragma once
 
@@ -51,38 +51,25 @@ struct MatchCount {
   Text first_on_disk;
 };
 
-enum class OpenMode {
-  kRead,    // an existing file, read only
-  kAppend,  // read and write, created empty when missing, never truncated
-  kBytes,   // read and write with explicit positions, created empty when missing
-};
-
 class FileSystem {
  public:
   virtual ~FileSystem() = default;
 
-  // Opens `path` under the lowest free handle (1, 2, ...). Paths are resolved one
-  // component at a time: the exact name first, else the first entry in directory
-  // order whose upper-cased name matches. Opening for writing a file that is open
-  // for reading raises 55; a directory opened for reading raises 75.
-  virtual int Open(std::string_view path, OpenMode mode) = 0;
+  // Opens the existing file `path` for reading under the lowest free handle (1, 2, ...).
+  // Paths are resolved one component at a time: the exact name first, else the first
+  // entry in directory order whose upper-cased name matches. A directory raises 75.
+  virtual int Open(std::string_view path) = 0;
   // Closes the handle; a handle that is not open is ignored.
   virtual void Close(int handle) = 0;
   // Closes every open handle.
   virtual void CloseAll() = 0;
 
-  // Reads up to `size` bytes at the handle's position; 0 at the end of the file.
+  // Reads up to `size` bytes where the last read ended; 0 at the end of the file.
   virtual std::size_t Read(int handle, char* buffer, std::size_t size) = 0;
-  // Writes all of `bytes` at the handle's position with one write; a short write
-  // closes the handle and raises 61.
+  // Writes all of `bytes` to a new file after what is written so far, with one write;
+  // a short write takes its part back, closes the handle and raises 61.
   virtual void Write(int handle, std::string_view bytes) = 0;
-  // 0-based byte offsets.
-  virtual void Seek(int handle, std::int64_t offset) = 0;
-  virtual std::int64_t Position(int handle) = 0;
-  virtual std::int64_t Size(int handle) = 0;
   virtual FileId Identity(int handle) = 0;
-  // True when some open handle reads the file `id` names.
-  virtual bool IsOpenForReading(const FileId& id) = 0;
 
   // Gives the file the permission bits `bits` (0777).
   virtual void SetPermissions(int handle, unsigned bits) = 0;
@@ -102,8 +89,6 @@ class FileSystem {
   // Renames the entry `from` to `to`, replacing what `to` names, in one step. Both
   // names are taken exactly as written.
   virtual void Rename(std::string_view from, std::string_view to) = 0;
-  // Deletes the one file `path` names.
-  virtual void Delete(std::string_view path) = 0;
   // Deletes the entry named exactly `path` when it is still the file `id`; false when
   // there is no such entry or it is another file.
   virtual bool DeleteIfSame(std::string_view path, const FileId& id) = 0;

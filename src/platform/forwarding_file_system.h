@@ -10,16 +10,12 @@ class ForwardingFileSystem : public FileSystem {
  public:
   explicit ForwardingFileSystem(FileSystem& inner) : inner_(inner) {}
 
-  int Open(std::string_view path, OpenMode mode) override { return inner_.Open(path, mode); }
+  int Open(std::string_view path) override { return inner_.Open(path); }
   void Close(int handle) override { inner_.Close(handle); }
   void CloseAll() override { inner_.CloseAll(); }
   std::size_t Read(int handle, char* buffer, std::size_t size) override { return inner_.Read(handle, buffer, size); }
   void Write(int handle, std::string_view bytes) override { inner_.Write(handle, bytes); }
-  void Seek(int handle, std::int64_t offset) override { inner_.Seek(handle, offset); }
-  std::int64_t Position(int handle) override { return inner_.Position(handle); }
-  std::int64_t Size(int handle) override { return inner_.Size(handle); }
   FileId Identity(int handle) override { return inner_.Identity(handle); }
-  bool IsOpenForReading(const FileId& id) override { return inner_.IsOpenForReading(id); }
   void SetPermissions(int handle, unsigned bits) override { inner_.SetPermissions(handle, bits); }
   unsigned NewFilePermissions() override { return inner_.NewFilePermissions(); }
   void Sync(int handle) override { inner_.Sync(handle); }
@@ -27,7 +23,6 @@ class ForwardingFileSystem : public FileSystem {
   EntryInfo Inspect(std::string_view path) override { return inner_.Inspect(path); }
   NewFile CreateUnique(std::string_view prefix) override { return inner_.CreateUnique(prefix); }
   void Rename(std::string_view from, std::string_view to) override { inner_.Rename(from, to); }
-  void Delete(std::string_view path) override { inner_.Delete(path); }
   bool DeleteIfSame(std::string_view path, const FileId& id) override { return inner_.DeleteIfSame(path, id); }
   Text FindFirstMatch(std::string_view pattern, const SearchSkips& skips, MatchCount* count = nullptr) override {
     return inner_.FindFirstMatch(pattern, skips, count);

@@ -125,11 +125,6 @@ std::optional<unsigned> MemoryFileSystem::Permissions(std::string_view path) con
   return entry->read_only ? entry->permissions & ~0222u : entry->permissions;
 }
 
-bool MemoryFileSystem::Exists(std::string_view path) const {
-  const std::string normalised = Normalise(path);
-  return std::any_of(entries_.begin(), entries_.end(), [&](const Entry& e) { return e.path == normalised; });
-}
-
 std::vector<std::string> MemoryFileSystem::Names() const {
   std::vector<std::string> names;
   for (const Entry& entry : entries_) names.push_back(entry.path);
@@ -140,7 +135,7 @@ int MemoryFileSystem::OpenHandles() const {
   return static_cast<int>(std::count_if(handles_.begin(), handles_.end(), [](const Handle& h) { return h.open; }));
 }
 
-int MemoryFileSystem::Open(std::string_view path, OpenMode mode) {
+int MemoryFileSystem::Open(std::string_view path) {
   if (path.empty()) Raise(Error::kBadFileNameOrNumber);
   if (HasWildcard(path) || TooLong(path)) Raise(Error::kBadFileName);
   const std::string resolved = Resolve(path);
@@ -148,17 +143,11 @@ int MemoryFileSystem::Open(std::string_view path, OpenMode mode) {
   if (!DirectoryExists(std::string(Parent(resolved)))) Raise(Error::kPathNotFound);
   Entry* entry = Find(resolved);
   if (entry != nullptr && entry->directory) Raise(Error::kPathFileAccessError);
-  if (mode == OpenMode::kRead) {
-    if (entry == nullptr) Raise(Error::kFileNotFound);
-  } else if (entry != nullptr) {
-    if (entry->read_only) Raise(Error::kPathFileAccessError);
-    if (IsOpenForReading(FileId{kDevice, entry->inode})) Raise(Error::kFileAlreadyOpen);
-  }
+  if (entry == nullptr) Raise(Error::kFileNotFound);
   int handle = 1;
   while (handle <= kMaxHandles && handles_[handle].open) ++handle;
   if (handle > kMaxHandles) Raise(Error::kTooManyFiles);
-  if (entry == nullptr) entry = &AddNewFile(resolved);
-  handles_[handle] = Handle{true, mode, entry->inode, entry->bytes, 0};
+  handles_[handle] = Handle{true, false, entry->inode, entry->bytes, 0};
   return handle;
 }
 
@@ -191,7 +180,7 @@ std::size_t MemoryFileSystem::UsedBytes() const {
 
 void MemoryFileSystem::Write(int handle, std::string_view bytes) {
   Handle& h = Get(handle);
-  if (h.mode == OpenMode::kRead) Raise(Error::kPathFileAccessError);
+  if (!h.writable) Raise(Error::kPathFileAccessError);
   const std::size_t end = h.position + bytes.size();
   const std::size_t growth = end > h.bytes->size() ? end - h.bytes->size() : 0;
   if (growth > 0 && UsedBytes() + growth > capacity_) {
@@ -204,19 +193,7 @@ void MemoryFileSystem::Write(int handle, std::string_view bytes) {
   h.position = end;
 }
 
-void MemoryFileSystem::Seek(int handle, std::int64_t offset) { Get(handle).position = static_cast<std::size_t>(offset); }
-
-std::int64_t MemoryFileSystem::Position(int handle) { return static_cast<std::int64_t>(Get(handle).position); }
-
-std::int64_t MemoryFileSystem::Size(int handle) { return static_cast<std::int64_t>(Get(handle).bytes->size()); }
-
 FileId MemoryFileSystem::Identity(int handle) { return FileId{kDevice, Get(handle).inode}; }
-
-bool MemoryFileSystem::IsOpenForReading(const FileId& id) {
-  return std::any_of(handles_.begin(), handles_.end(), [&](const Handle& h) {
-    return h.open && h.mode == OpenMode::kRead && id == FileId{kDevice, h.inode};
-  });
-}
 
 std::optional<FileId> MemoryFileSystem::Identify(std::string_view path) {
   if (path.empty() || HasWildcard(path)) return std::nullopt;
@@ -264,7 +241,7 @@ NewFile MemoryFileSystem::CreateUnique(std::string_view prefix) {
   while (handle <= kMaxHandles && handles_[handle].open) ++handle;
   if (handle > kMaxHandles) Raise(Error::kTooManyFiles);
   const Entry& entry = AddNewFile(name);
-  handles_[handle] = Handle{true, OpenMode::kBytes, entry.inode, entry.bytes, 0};
+  handles_[handle] = Handle{true, true, entry.inode, entry.bytes, 0};
   return NewFile{handle, name};
 }
 
@@ -286,18 +263,6 @@ bool MemoryFileSystem::DeleteIfSame(std::string_view path, const FileId& id) {
   if (entry == nullptr || FileId{kDevice, entry->inode} != id) return false;
   entries_.erase(entries_.begin() + (entry - entries_.data()));
   return true;
-}
-
-void MemoryFileSystem::Delete(std::string_view path) {
-  if (path.empty()) Raise(Error::kFileNotFound);
-  if (HasWildcard(path) || TooLong(path)) Raise(Error::kBadFileName);
-  const std::string resolved = Resolve(path);
-  if (!DirectoryExists(std::string(Parent(resolved)))) Raise(Error::kPathNotFound);
-  Entry* entry = Find(resolved);
-  if (entry == nullptr) Raise(Error::kFileNotFound);
-  if (entry->directory) Raise(Error::kPathFileAccessError);
-  if (entry->read_only) Raise(Error::kPathFileAccessError);
-  entries_.erase(entries_.begin() + (entry - entries_.data()));
 }
 
 Text MemoryFileSystem::FindFirstMatch(std::string_view pattern, const SearchSkips& skips, MatchCount* count) {

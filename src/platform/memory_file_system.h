@@ -30,23 +30,18 @@ class MemoryFileSystem : public FileSystem {
 
   // The bytes of the file `path` names exactly, if it exists.
   std::optional<std::string> Contents(std::string_view path) const;
-  bool Exists(std::string_view path) const;
   // The permission bits of the entry `path` names exactly, if it exists.
   std::optional<unsigned> Permissions(std::string_view path) const;
   // Names of every entry, in directory order.
   std::vector<std::string> Names() const;
   int OpenHandles() const;
 
-  int Open(std::string_view path, OpenMode mode) override;
+  int Open(std::string_view path) override;
   void Close(int handle) override;
   void CloseAll() override;
   std::size_t Read(int handle, char* buffer, std::size_t size) override;
   void Write(int handle, std::string_view bytes) override;
-  void Seek(int handle, std::int64_t offset) override;
-  std::int64_t Position(int handle) override;
-  std::int64_t Size(int handle) override;
   FileId Identity(int handle) override;
-  bool IsOpenForReading(const FileId& id) override;
   void SetPermissions(int handle, unsigned bits) override;
   unsigned NewFilePermissions() override { return 0666 & ~umask_; }
   void Sync(int handle) override { Get(handle); }
@@ -54,7 +49,6 @@ class MemoryFileSystem : public FileSystem {
   EntryInfo Inspect(std::string_view path) override;
   NewFile CreateUnique(std::string_view prefix) override;
   void Rename(std::string_view from, std::string_view to) override;
-  void Delete(std::string_view path) override;
   bool DeleteIfSame(std::string_view path, const FileId& id) override;
   Text FindFirstMatch(std::string_view pattern, const SearchSkips& skips, MatchCount* count = nullptr) override;
 
@@ -69,7 +63,7 @@ class MemoryFileSystem : public FileSystem {
   };
   struct Handle {
     bool open = false;
-    OpenMode mode = OpenMode::kRead;
+    bool writable = false;  // a new file; a file opened for reading is not
     std::uint64_t inode = 0;
     std::shared_ptr<std::string> bytes;
     std::size_t position = 0;

@@ -13,6 +13,7 @@
 #include "platform/code_page_437.h"
 #include "platform/memory_screen.h"
 #include "platform/posix_keyboard.h"
+#include "platform/sigttou_block.h"
 
 namespace tabulon {
 namespace {
@@ -21,18 +22,13 @@ namespace {
 // run is ending. Turning off the stop key is what releases a held terminal; the
 // keyboard gives the terminal all its own settings back at the end.
 void ReleaseHeldTerminal(int fd) {
-  // From the background these would stop the process (SIGTTOU) instead.
-  sigset_t ttou, before;
-  sigemptyset(&ttou);
-  sigaddset(&ttou, SIGTTOU);
-  sigprocmask(SIG_BLOCK, &ttou, &before);
+  const SigttouBlock from_background;
   tcflow(fd, TCOON);
   termios modes{};
   if (tcgetattr(fd, &modes) == 0 && (modes.c_iflag & IXON) != 0) {
     modes.c_iflag &= ~static_cast<tcflag_t>(IXON);
     tcsetattr(fd, TCSANOW, &modes);
   }
-  sigprocmask(SIG_SETMASK, &before, nullptr);
 }
 
 // Hands `bytes` to `fd` completely. A closed pipe records a break with SIGPIPE; on

@@ -132,42 +132,37 @@ std::string ResolvePath(std::string_view path) {
 
 PosixFileSystem::~PosixFileSystem() { CloseAll(); }
 
-int PosixFileSystem::Open(std::string_view path, OpenMode mode) {
+int PosixFileSystem::Open(std::string_view path) {
   if (path.empty()) Raise(Error::kBadFileNameOrNumber);
   if (BadName(path)) Raise(Error::kBadFileName);
   const std::string name = ResolvePath(path);
-  const bool reading = mode == OpenMode::kRead;
-  const Access access = reading ? Access::kOpenForReading : Access::kOpenForWriting;
   // Shared, no locks; O_NONBLOCK only so that a FIFO cannot hang the open.
-  const int flags = O_CLOEXEC | O_NOCTTY | (reading ? O_RDONLY | O_NONBLOCK : O_RDWR | O_CREAT);
   int fd;
   do {
-    fd = ::open(name.c_str(), flags, 0666);
+    fd = ::open(name.c_str(), O_CLOEXEC | O_NOCTTY | O_RDONLY | O_NONBLOCK);
   } while (fd < 0 && errno == EINTR);
-  if (fd < 0) RaiseErrno(access, name);
+  if (fd < 0) RaiseErrno(Access::kOpenForReading, name);
   struct stat info;
   std::optional<Error> refusal;
   if (::fstat(fd, &info) != 0) {
-    refusal = ErrorOf(errno, access, name);
+    refusal = ErrorOf(errno, Access::kOpenForReading, name);
   } else if (S_ISDIR(info.st_mode)) {
     refusal = Error::kPathFileAccessError;  // Linux lets a directory be opened for reading
-  } else if (!reading && IsOpenForReading(IdOf(info))) {
-    refusal = Error::kFileAlreadyOpen;
-  } else if (reading && ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK) != 0) {
-    refusal = ErrorOf(errno, access, name);
+  } else if (::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK) != 0) {
+    refusal = ErrorOf(errno, Access::kOpenForReading, name);
   }
   if (refusal) {
     ::close(fd);
     Raise(*refusal);
   }
-  return Adopt(fd, mode, IdOf(info));
+  return Adopt(fd, IdOf(info));
 }
 
-int PosixFileSystem::Adopt(int fd, OpenMode mode, const FileId& id) {
+int PosixFileSystem::Adopt(int fd, const FileId& id) {
   std::size_t handle = 1;
   while (handle < slots_.size() && slots_[handle].fd >= 0) ++handle;
   if (handle == slots_.size()) slots_.emplace_back();
-  slots_[handle] = Slot{fd, mode, id};
+  slots_[handle] = Slot{fd, id};
   return static_cast<int>(handle);
 }
 
@@ -224,28 +219,7 @@ void PosixFileSystem::Write(int handle, std::string_view bytes) {
   RaiseErrno(Access::kWrite);
 }
 
-void PosixFileSystem::Seek(int handle, std::int64_t offset) {
-  Slot& slot = Get(handle);
-  const off_t position = ::lseek(slot.fd, static_cast<off_t>(offset), SEEK_SET);
-  if (position < 0) RaiseErrno(Access::kRead);
-  slot.position = position;
-}
-
-std::int64_t PosixFileSystem::Position(int handle) { return Get(handle).position; }
-
-std::int64_t PosixFileSystem::Size(int handle) {
-  struct stat info;
-  if (::fstat(Get(handle).fd, &info) != 0) RaiseErrno(Access::kRead);
-  return info.st_size;
-}
-
 FileId PosixFileSystem::Identity(int handle) { return Get(handle).id; }
-
-bool PosixFileSystem::IsOpenForReading(const FileId& id) {
-  for (const Slot& slot : slots_)
-    if (slot.fd >= 0 && slot.mode == OpenMode::kRead && slot.id == id) return true;
-  return false;
-}
 
 std::optional<FileId> PosixFileSystem::Identify(std::string_view path) {
   if (path.empty() || BadName(path)) return std::nullopt;
@@ -312,7 +286,7 @@ NewFile PosixFileSystem::CreateUnique(std::string_view prefix) {
       errno = error;
       RaiseErrno(Access::kOpenForWriting, name);
     }
-    return NewFile{Adopt(fd, OpenMode::kBytes, IdOf(info)), std::move(name)};
+    return NewFile{Adopt(fd, IdOf(info)), std::move(name)};
   }
 }
 
@@ -333,20 +307,6 @@ bool PosixFileSystem::DeleteIfSame(std::string_view path, const FileId& id) {
   if (::unlink(name.c_str()) == 0) return true;
   if (errno == ENOENT) return false;
   RaiseErrno(Access::kDelete, name);
-}
-
-void PosixFileSystem::Delete(std::string_view path) {
-  if (path.empty()) Raise(Error::kFileNotFound);
-  if (BadName(path)) Raise(Error::kBadFileName);
-  const std::string name = ResolvePath(path);
-  struct stat info;
-  if (::lstat(name.c_str(), &info) != 0) RaiseErrno(Access::kDelete, name);
-  if (S_ISDIR(info.st_mode)) Raise(Error::kPathFileAccessError);
-  // A read-only page is refused, not replaced behind its owner's back.
-  if (!S_ISLNK(info.st_mode) && ::faccessat(AT_FDCWD, name.c_str(), W_OK, AT_EACCESS) != 0 &&
-      (errno == EACCES || errno == EROFS || errno == EPERM))
-    RaiseErrno(Access::kDelete, name);
-  if (::unlink(name.c_str()) != 0) RaiseErrno(Access::kDelete, name);
 }
 
 Text PosixFileSystem::FindFirstMatch(std::string_view pattern, const SearchSkips& skips, MatchCount* count) {

@@ -16,16 +16,12 @@ class PosixFileSystem : public FileSystem {
   PosixFileSystem& operator=(const PosixFileSystem&) = delete;
   ~PosixFileSystem() override;
 
-  int Open(std::string_view path, OpenMode mode) override;
+  int Open(std::string_view path) override;
   void Close(int handle) override;
   void CloseAll() override;
   std::size_t Read(int handle, char* buffer, std::size_t size) override;
   void Write(int handle, std::string_view bytes) override;
-  void Seek(int handle, std::int64_t offset) override;
-  std::int64_t Position(int handle) override;
-  std::int64_t Size(int handle) override;
   FileId Identity(int handle) override;
-  bool IsOpenForReading(const FileId& id) override;
   void SetPermissions(int handle, unsigned bits) override;
   unsigned NewFilePermissions() override;
   void Sync(int handle) override;
@@ -33,20 +29,18 @@ class PosixFileSystem : public FileSystem {
   EntryInfo Inspect(std::string_view path) override;
   NewFile CreateUnique(std::string_view prefix) override;
   void Rename(std::string_view from, std::string_view to) override;
-  void Delete(std::string_view path) override;
   bool DeleteIfSame(std::string_view path, const FileId& id) override;
   Text FindFirstMatch(std::string_view pattern, const SearchSkips& skips, MatchCount* count = nullptr) override;
 
  private:
   struct Slot {
     int fd = -1;
-    OpenMode mode = OpenMode::kRead;
     FileId id;
     std::int64_t position = 0;  // the descriptor's offset, kept here so a write needs no lseek
   };
   Slot& Get(int handle);
   // Gives the open descriptor `fd` the lowest free handle.
-  int Adopt(int fd, OpenMode mode, const FileId& id);
+  int Adopt(int fd, const FileId& id);
 
   std::vector<Slot> slots_ = std::vector<Slot>(1);  // handle 0 is never used
 };

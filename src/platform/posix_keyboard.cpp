@@ -11,6 +11,8 @@
 #include <csignal>
 #include <ctime>
 
+#include "platform/sigttou_block.h"
+
 namespace tabulon {
 namespace {
 
@@ -58,13 +60,9 @@ int KeysWaiting(int fd) {
 // Changes the terminal's settings even from the background, where a change would
 // otherwise stop the process (SIGTTOU).
 void SetModes(int fd, const termios& modes) {
-  sigset_t ttou, before;
-  sigemptyset(&ttou);
-  sigaddset(&ttou, SIGTTOU);
-  sigprocmask(SIG_BLOCK, &ttou, &before);
+  const SigttouBlock from_background;
   while (tcsetattr(fd, TCSANOW, &modes) != 0 && errno == EINTR) {
   }
-  sigprocmask(SIG_SETMASK, &before, nullptr);
 }
 
 // The settings for a wait on one key: no line editing, no echo.

@@ -11,14 +11,12 @@
 #include "platform/fakes.h"
 #include "platform/memory_file_system.h"
 #include "platform/memory_screen.h"
+#include "support/shown.h"
 
 namespace tabulon {
 namespace {
 
-std::string Shown(const MemoryScreen& screen, int row) {
-  std::string text = screen.RowText(row);
-  return text.erase(text.find_last_not_of(' ') + 1);
-}
+using testing::Shown;
 
 TEST(ErrorText, EveryNumberOfTheTableAndNoOther) {
   const std::pair<int, const char*> table[] = {
@@ -80,8 +78,8 @@ TEST(FatalReport, FlushesThenWaits30SecondsThenClosesEveryFile) {
   Reported run;
   run.files.AddFile("NODES.HTM", "");
   run.files.AddFile("LIST.001", "");
-  run.files.Open("NODES.HTM", OpenMode::kAppend);
-  run.files.Open("LIST.001", OpenMode::kRead);
+  run.files.CreateUnique(".NODES.HTM.");
+  run.files.Open("LIST.001");
   ReportFatalError(run.platform, 61);
   EXPECT_EQ(run.keyboard.waits, std::vector<std::chrono::seconds>{std::chrono::seconds(30)});
   EXPECT_EQ(run.keyboard.flushes_at_wait, 1) << "the report reaches the screen before the wait";
@@ -96,7 +94,7 @@ TEST(FatalReport, WithALogTheLinesAndTheFileAtFaultGoThereWithoutAWait) {
   MemoryLog log;
   run.platform.log = &log;
   run.files.AddFile("NODES.HTM", "");
-  run.files.Open("NODES.HTM", OpenMode::kAppend);
+  run.files.CreateUnique(".NODES.HTM.");
   ReportFatalError(run.platform, 61, "file: NODES.HTM");
   EXPECT_EQ(log.trouble,
             "A Fatal error has occured!!\nError number 61\n Meaning:  \"Disk full\"\n \n"

@@ -41,8 +41,8 @@ ChangedRun RunWhileChanging(std::string_view nodelist, const std::function<void(
   PosixFileSystem posix;
   ActingFileSystem files(posix);
   files.AfterWrite(kChangeAfterWrite, [&] { change(dir / "nodelist.233"); });
-  InProcessRun run;
-  RunIn(dir.path(), files, run);
+  InProcessRun run(files);
+  RunIn(dir.path(), run);
   EXPECT_GT(files.writes(), kChangeAfterWrite);
   const auto listing = fs::directory_iterator(dir.path());
   const int entries = static_cast<int>(std::distance(fs::begin(listing), fs::end(listing)));

@@ -62,8 +62,8 @@ ChildRun RunOnTinyFileSystem(const fs::path& dir, const std::string& size, const
       return {kNotMounted, std::strerror(errno)};
     WriteFile(dir / "small" / "nodes.html", old_page);
     PosixFileSystem files;
-    InProcessRun run;
-    RunIn(dir, files, run);
+    InProcessRun run(files);
+    RunIn(dir, run);
     std::string names;
     for (const auto& entry : fs::directory_iterator(dir / "small")) names += entry.path().filename().string() + "\n";
     return {run.status, names + ReadFile(dir / "small" / "nodes.html")};
@@ -104,8 +104,8 @@ TEST(DiskFull, AtEveryFillLevelTheRunEndsWith61AndChangesNoFile) {
   populate(roomy, false);
   const std::size_t inputs = roomy.Contents("tabulon.cfg")->size() + kFaultHeader.size() + kFaultFooter.size() +
                              nodelist.size();
-  InProcessRun first;
-  RunIn(fs::current_path(), roomy, first);
+  InProcessRun first(roomy);
+  RunIn(fs::current_path(), first);
   ASSERT_EQ(first.status, 0);
   const std::string complete = *roomy.Contents("nodes.html");
 
@@ -118,8 +118,8 @@ TEST(DiskFull, AtEveryFillLevelTheRunEndsWith61AndChangesNoFile) {
       populate(files, with_old_page);
       const auto before = tree(files);
       files.SetCapacity(held + room);
-      InProcessRun run;
-      RunIn(fs::current_path(), files, run);
+      InProcessRun run(files);
+      RunIn(fs::current_path(), run);
       EXPECT_EQ(files.OpenHandles(), 0);
       if (room == complete.size()) {
         EXPECT_EQ(run.status, 0);

@@ -10,9 +10,9 @@ void FailingFileSystem::Call(Error error) {
   Raise(error);
 }
 
-int FailingFileSystem::Open(std::string_view path, OpenMode mode) {
+int FailingFileSystem::Open(std::string_view path) {
   Call(Error::kFileNotFound);
-  return ForwardingFileSystem::Open(path, mode);
+  return ForwardingFileSystem::Open(path);
 }
 std::size_t FailingFileSystem::Read(int handle, char* buffer, std::size_t size) {
   Call(Error::kDeviceIoError);
@@ -21,14 +21,6 @@ std::size_t FailingFileSystem::Read(int handle, char* buffer, std::size_t size) 
 void FailingFileSystem::Write(int handle, std::string_view bytes) {
   Call(Error::kDiskFull);
   ForwardingFileSystem::Write(handle, bytes);
-}
-void FailingFileSystem::Seek(int handle, std::int64_t offset) {
-  Call(Error::kPathFileAccessError);
-  ForwardingFileSystem::Seek(handle, offset);
-}
-std::int64_t FailingFileSystem::Size(int handle) {
-  Call(Error::kPathFileAccessError);
-  return ForwardingFileSystem::Size(handle);
 }
 void FailingFileSystem::SetPermissions(int handle, unsigned bits) {
   Call(Error::kPathFileAccessError);

@@ -16,11 +16,9 @@ class FailingFileSystem : public ForwardingFileSystem {
   // The error of the call that failed, 0 while none has.
   int raised() const { return raised_; }
 
-  int Open(std::string_view path, OpenMode mode) override;
+  int Open(std::string_view path) override;
   std::size_t Read(int handle, char* buffer, std::size_t size) override;
   void Write(int handle, std::string_view bytes) override;
-  void Seek(int handle, std::int64_t offset) override;
-  std::int64_t Size(int handle) override;
   void SetPermissions(int handle, unsigned bits) override;
   void Sync(int handle) override;
   std::optional<FileId> Identify(std::string_view path) override;

@@ -34,19 +34,17 @@ std::string UndisturbedPage(std::string_view nodelist) {
   TempDir dir;
   WriteRunFiles(dir.path(), "nodes.html", nodelist);
   PosixFileSystem files;
-  InProcessRun run;
-  RunIn(dir.path(), files, run);
+  InProcessRun run(files);
+  RunIn(dir.path(), run);
   EXPECT_EQ(run.status, 0);
   return ReadFile(dir / "nodes.html");
 }
 
-void RunIn(const std::filesystem::path& directory, FileSystem& files, InProcessRun& run) {
+void RunIn(const std::filesystem::path& directory, InProcessRun& run) {
   const std::filesystem::path before = std::filesystem::current_path();
   std::filesystem::current_path(directory);
-  FixedClock clock;
-  Platform platform{files, run.screen, run.keyboard, clock};
   try {
-    run.status = RunConversion(platform, "tabulon.cfg");
+    run.status = RunConversion(run.platform, "tabulon.cfg");
   } catch (...) {
     std::filesystem::current_path(before);
     throw;

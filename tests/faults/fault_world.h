@@ -7,10 +7,8 @@
 #include <string>
 #include <string_view>
 
-#include "platform/fakes.h"
-#include "platform/file_system.h"
-#include "platform/memory_screen.h"
 #include "support/child_process.h"
+#include "support/in_process_run.h"
 
 namespace tabulon::testing {
 
@@ -25,15 +23,9 @@ std::string GeneratedNodelist(int nodes, bool end_marker = false);
 // header.txt, footer.txt and nodelist.233 into `directory`.
 void WriteRunFiles(const std::filesystem::path& directory, std::string_view output_path, std::string_view nodelist);
 
-struct InProcessRun {
-  int status = -1;
-  MemoryScreen screen;
-  FakeKeyboard keyboard;
-};
-
-// RunConversion on `files` for "tabulon.cfg", with `directory` as the current
-// directory while it runs.
-void RunIn(const std::filesystem::path& directory, FileSystem& files, InProcessRun& run);
+// RunConversion for "tabulon.cfg" on the run's platform, with `directory` as the
+// current directory while it runs.
+void RunIn(const std::filesystem::path& directory, InProcessRun& run);
 
 // The page of an undisturbed run on `nodelist`, in a directory of its own.
 std::string UndisturbedPage(std::string_view nodelist);

@@ -49,8 +49,8 @@ TEST(OutputDirectory, MadeReadOnlyMidRunThePageIsNotPutInPlace) {
     files.AfterWrite(kChangeAfterWrite, [&] {
       fs::permissions(dir / "out", fs::perms::owner_read | fs::perms::owner_exec);
     });
-    InProcessRun conversion;
-    RunIn(dir.path(), files, conversion);
+    InProcessRun conversion(files);
+    RunIn(dir.path(), conversion);
     if (access((dir / "out").c_str(), W_OK) == 0) return {kCannotSwitchUser, "the read-only directory is still writable"};
     return {conversion.status, Names(dir / "out")};
   });
@@ -83,8 +83,8 @@ TEST(OutputDirectory, RemovedMidRunTheRunEndsInAFatalError) {
     PosixFileSystem posix;
     ActingFileSystem files(posix);
     files.AfterWrite(kChangeAfterWrite, [&] { c.change(dir / "out"); });
-    InProcessRun run;
-    RunIn(dir.path(), files, run);
+    InProcessRun run(files);
+    RunIn(dir.path(), run);
     EXPECT_EQ(run.status, c.status);
     EXPECT_EQ(run.keyboard.waits.size(), 1u) << "no fatal-error report";
     EXPECT_FALSE(fs::exists(dir / "out" / "nodes.html")) << "a page was put in place of the one removed";

@@ -339,7 +339,9 @@ TEST(PageSafety, SigkillAtAnyPointLeavesTheOldPageWhole) {
     std::this_thread::sleep_for(std::chrono::microseconds(delay(random)));
     ::kill(child, SIGKILL);
     const int status = Reap(child);
-    if (status == 0) {  // it finished first: the page is the complete one
+    // A run killed after its rename, while it exits, has put the complete page in place.
+    const bool renamed = status == 128 + SIGKILL && ReadFile(dir / "nodes.html") == complete;
+    if (status == 0 || renamed) {  // it finished first: the page is the complete one
       ++completed;
       EXPECT_EQ(ReadFile(dir / "nodes.html"), complete);
       WriteFile(dir / "nodes.html", kOldPage);

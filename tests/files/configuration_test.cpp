@@ -5,7 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "files/session.h"
-#include "files_world.h"
+#include "session_world.h"
 
 namespace tabulon {
 namespace {
@@ -36,10 +36,10 @@ TEST(ReadCommandLineTest, TakesTheFirstWordAsWritten) {
   EXPECT_EQ(ArgumentText(1, argv), "");
 }
 
-class LoadConfigurationTest : public ::testing::TestWithParam<testing::WorldKind> {
+class LoadConfigurationTest : public ::testing::TestWithParam<testing::SessionWorldKind> {
  protected:
   void SetUp() override { world_ = GetParam().make(); }
-  testing::FilesWorld& world() { return *world_; }
+  testing::SessionWorld& world() { return *world_; }
   // Runs the first two steps for `arguments`; the error number, 0 when none.
   int Load(std::string_view arguments) {
     Session& session = world().NewSession();
@@ -49,7 +49,7 @@ class LoadConfigurationTest : public ::testing::TestWithParam<testing::WorldKind
   const RunState& state() { return world().session().state; }
 
  private:
-  std::unique_ptr<testing::FilesWorld> world_;
+  std::unique_ptr<testing::SessionWorld> world_;
 };
 
 TEST_P(LoadConfigurationTest, ReadsThreeLinesAsTheyStand) {
@@ -59,7 +59,7 @@ TEST_P(LoadConfigurationTest, ReadsThreeLinesAsTheyStand) {
   EXPECT_EQ(state().NodelistBase, " nodes/nodelist ");
   EXPECT_EQ(state().OutputPath, "  page.html  ");
   // The configuration file is closed again: the next open takes handle 1.
-  EXPECT_EQ(world().files().Open("net.cfg", OpenMode::kRead), 1);
+  EXPECT_EQ(world().files().Open("net.cfg"), 1);
 
   world().File("cr.cfg", "Net\r\rout.html");  // CR-only ends, last line without one
   ASSERT_EQ(Load("cr.cfg"), 0);
@@ -121,8 +121,8 @@ TEST_P(LoadConfigurationTest, TheNameAsWrittenWinsThenItsCaseFolded) {
   EXPECT_EQ(state().NetworkName, "folded");
 }
 
-INSTANTIATE_TEST_SUITE_P(BothFileSystems, LoadConfigurationTest, ::testing::ValuesIn(testing::kBothWorlds),
-                         [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(BothFileSystems, LoadConfigurationTest, ::testing::ValuesIn(testing::kBothSessionWorlds),
+                         testing::kWorldName);
 
 }  // namespace
 }  // namespace tabulon

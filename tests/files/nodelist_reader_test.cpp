@@ -6,20 +6,20 @@
 
 #include "files/output_writer.h"
 #include "files/session.h"
-#include "files_world.h"
+#include "session_world.h"
 
 namespace tabulon {
 namespace {
 
 using testing::FailureOf;
 
-class NodelistReaderTest : public ::testing::TestWithParam<testing::WorldKind> {
+class NodelistReaderTest : public ::testing::TestWithParam<testing::SessionWorldKind> {
  protected:
   void SetUp() override { world_ = GetParam().make(); }
-  testing::FilesWorld& world() { return *world_; }
+  testing::SessionWorld& world() { return *world_; }
 
  private:
-  std::unique_ptr<testing::FilesWorld> world_;
+  std::unique_ptr<testing::SessionWorld> world_;
 };
 
 TEST_P(NodelistReaderTest, PassesOverThePageWithTheSameBaseName) {
@@ -94,8 +94,8 @@ TEST_P(NodelistReaderTest, SearchAndPath) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(BothFileSystems, NodelistReaderTest, ::testing::ValuesIn(testing::kBothWorlds),
-                         [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(BothFileSystems, NodelistReaderTest, ::testing::ValuesIn(testing::kBothSessionWorlds),
+                         testing::kWorldName);
 
 }  // namespace
 }  // namespace tabulon

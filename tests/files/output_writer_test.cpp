@@ -7,7 +7,8 @@
 
 #include "files/nodelist_reader.h"
 #include "files/session.h"
-#include "files_world.h"
+#include "session_world.h"
+#include "platform/fake_platform.h"
 #include "platform/memory_file_system.h"
 
 namespace tabulon {
@@ -15,10 +16,10 @@ namespace {
 
 using testing::FailureOf;
 
-class OutputWriterTest : public ::testing::TestWithParam<testing::WorldKind> {
+class OutputWriterTest : public ::testing::TestWithParam<testing::SessionWorldKind> {
  protected:
   void SetUp() override { world_ = GetParam().make(); }
-  testing::FilesWorld& world() { return *world_; }
+  testing::SessionWorld& world() { return *world_; }
   Session& session() { return world().session(); }
   // A fresh run whose page is `output_path`, checked.
   Session& Checked(std::string_view output_path) {
@@ -33,7 +34,7 @@ class OutputWriterTest : public ::testing::TestWithParam<testing::WorldKind> {
   }
 
  private:
-  std::unique_ptr<testing::FilesWorld> world_;
+  std::unique_ptr<testing::SessionWorld> world_;
 };
 
 TEST_P(OutputWriterTest, TheOldPageStaysUntilTheNewOneIsComplete) {
@@ -57,7 +58,7 @@ TEST_P(OutputWriterTest, TheOldPageStaysUntilTheNewOneIsComplete) {
   CopyFooter(session());
   EXPECT_EQ(world().Bytes("page.html"), "<html>\r\n<body>\r\n<table>\r\n\r\n</table>\r\n</body>\r\n");
   EXPECT_EQ(world().Names(), before) << "no new page is left beside the page";
-  EXPECT_EQ(world().files().Open("header.txt", OpenMode::kRead), 1) << "no file is left open";
+  EXPECT_EQ(world().files().Open("header.txt"), 1) << "no file is left open";
 }
 
 TEST_P(OutputWriterTest, ThePageTakesTheNameAsWrittenAndAnotherCaseGoes) {
@@ -182,24 +183,22 @@ TEST_P(OutputWriterTest, ThePageIsNeverTakenForTheNodelist) {
   EXPECT_EQ(world().Bytes("list.233"), "Zone,1,Z,X,Y,0,300\r\n");
 }
 
-INSTANTIATE_TEST_SUITE_P(BothFileSystems, OutputWriterTest, ::testing::ValuesIn(testing::kBothWorlds),
-                         [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(BothFileSystems, OutputWriterTest, ::testing::ValuesIn(testing::kBothSessionWorlds),
+                         testing::kWorldName);
 
 // What only the in-memory tree can stage as root: a read-only page, a full disk, and
 // the permission bits the page ends with.
 class OutputWriterMemoryTest : public ::testing::Test {
  protected:
   Session& Run(std::string_view output_path) {
-    session_ = std::make_unique<Session>(Platform{files, screen, keyboard, clock});
+    session_ = std::make_unique<Session>(fake.platform);
     session_->state.OutputPath = Text(output_path);
     return *session_;
   }
   void EndRun() { session_.reset(); }
 
-  MemoryFileSystem files;
-  MemoryScreen screen;
-  FakeKeyboard keyboard;
-  FixedClock clock;
+  FakePlatform fake;
+  MemoryFileSystem& files = fake.memory;
 
  private:
   std::unique_ptr<Session> session_;
@@ -232,7 +231,7 @@ TEST_F(OutputWriterMemoryTest, ThePageKeepsTheOldPagesBitsOrTakesANewFilesBits) 
   files.AddFile("header.txt", "h\r\n");
   files.AddFile("footer.txt", "");
   files.AddFile("old.html", "old");
-  const int handle = files.Open("old.html", OpenMode::kAppend);
+  const int handle = files.Open("old.html");
   files.SetPermissions(handle, 0604);
   files.Close(handle);
   files.SetUmask(077);

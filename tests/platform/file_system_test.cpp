@@ -1,6 +1,6 @@
 // The file-system rules that both file systems keep alike: handles, name resolution
-// with case folding, the error numbers, 55 for the file being read, deletion and the
-// wildcard search. Each test runs on the real disk and on the in-memory tree.
+// with case folding, the error numbers, new files written and renamed into place,
+// deletion of the file made and the wildcard search. Each test runs on the real disk and on the in-memory tree.
 #include <gtest/gtest.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
@@ -20,7 +20,7 @@
 #include "platform/posix_file_system.h"
 #include "support/child_process.h"
 #include "support/failure_of.h"
-#include "support/file_world.h"
+#include "support/file_system_world.h"
 #include "support/temp_dir.h"
 
 namespace tabulon {
@@ -30,35 +30,30 @@ namespace fs = std::filesystem;
 
 using testing::FailureOf;
 
-using testing::FileWorld;
+using testing::FileSystemWorld;
 
-struct WorldKind {
-  const char* name;
-  std::unique_ptr<FileWorld> (*make)();
-};
-
-class FileSystemTest : public ::testing::TestWithParam<WorldKind> {
+class FileSystemTest : public ::testing::TestWithParam<testing::WorldKind<FileSystemWorld>> {
  protected:
   void SetUp() override { world_ = GetParam().make(); }
-  FileWorld& world() { return *world_; }
+  FileSystemWorld& world() { return *world_; }
   FileSystem& files() { return world_->files(); }
 
  private:
-  std::unique_ptr<FileWorld> world_;
+  std::unique_ptr<FileSystemWorld> world_;
 };
 
 TEST_P(FileSystemTest, HandlesTakeTheLowestFreeNumber) {
   world().File("a.txt", "a");
-  EXPECT_EQ(files().Open("a.txt", OpenMode::kRead), 1);
-  EXPECT_EQ(files().Open("a.txt", OpenMode::kRead), 2);
-  EXPECT_EQ(files().Open("b.txt", OpenMode::kAppend), 3);
+  EXPECT_EQ(files().Open("a.txt"), 1);
+  EXPECT_EQ(files().Open("a.txt"), 2);
+  EXPECT_EQ(files().CreateUnique(".b.txt.").handle, 3) << "a new file takes the next free handle too";
   files().Close(2);
   files().Close(2);   // not open: nothing happens
   files().Close(40);  // never was
-  EXPECT_EQ(files().Open("a.txt", OpenMode::kRead), 2);
-  EXPECT_EQ(files().Open("a.txt", OpenMode::kRead), 4);
+  EXPECT_EQ(files().Open("a.txt"), 2);
+  EXPECT_EQ(files().Open("a.txt"), 4);
   files().CloseAll();
-  EXPECT_EQ(files().Open("a.txt", OpenMode::kRead), 1);
+  EXPECT_EQ(files().Open("a.txt"), 1);
   EXPECT_EQ(FailureOf([&] { files().Read(9, nullptr, 0); }), 52);
 }
 
@@ -82,42 +77,43 @@ TEST_P(FileSystemTest, ResolvesNamesByCaseBothWaysExactNameFirst) {
   EXPECT_EQ(files().Identify("nodes-\xc3\xa5.html"), std::nullopt);
   EXPECT_EQ(world().ReadFile("NODES-\xc3\xa4.HTML"), "a-umlaut");
 
-  // A file written under another case is the existing one, not a second file.
-  int handle = files().Open("lower.TXT", OpenMode::kAppend);
-  files().Seek(handle, 5);
-  files().Write(handle, "+");
-  files().Close(handle);
-  EXPECT_EQ(world().Bytes("lower.txt"), "lower+");
-  EXPECT_EQ(world().Bytes("lower.TXT"), std::nullopt);
-
-  // A new file takes the name as given, in the directory the path resolves to.
-  handle = files().Open("NODES/Page.Html", OpenMode::kBytes);
-  files().Write(handle, "page");
-  files().Close(handle);
+  // A page named under another case is the existing file, and a new page takes the name
+  // as given in the folder the path resolves to.
+  EXPECT_EQ(files().Inspect("lower.TXT").path, "lower.txt");
+  EXPECT_EQ(files().Inspect("lower.TXT").id, files().Identify("lower.txt"));
+  const EntryInfo page = files().Inspect("NODES/Page.Html");
+  EXPECT_EQ(page.type, EntryType::kMissing);
+  EXPECT_EQ(page.path, "Nodes/Page.Html");
+  const NewFile made = files().CreateUnique("Nodes/.Page.Html.");
+  files().Write(made.handle, "page");
+  files().Close(made.handle);
+  files().Rename(made.path, page.path);
   EXPECT_EQ(world().Bytes("Nodes/Page.Html"), "page");
   std::vector<std::string> names = world().Listing("Nodes");
   std::sort(names.begin(), names.end());
   EXPECT_EQ(names, (std::vector<std::string>{"NodeList.233", "Page.Html"})) << "no other entry appears";
 }
 
-TEST_P(FileSystemTest, AppendingNeverTruncatesAndPositionsAreBytes) {
-  world().File("page.html", "0123456789");
-  const int handle = files().Open("page.html", OpenMode::kAppend);
-  EXPECT_EQ(files().Size(handle), 10);
-  EXPECT_EQ(files().Position(handle), 0);
-  files().Seek(handle, 4);
-  files().Write(handle, "ab");
-  EXPECT_EQ(files().Position(handle), 6);
-  files().Seek(handle, 10);
-  files().Write(handle, "\r\n");
-  files().Write(handle, "");
-  files().Close(handle);
-  EXPECT_EQ(world().Bytes("page.html"), "0123ab6789\r\n");
+TEST_P(FileSystemTest, WritesFollowOneAnotherAndReadsAreInOrder) {
+  const NewFile page = files().CreateUnique(".page.html.");
+  files().Write(page.handle, "0123");
+  files().Write(page.handle, "ab");
+  files().Write(page.handle, "");
+  files().Write(page.handle, "\r\n");
+  files().Close(page.handle);
+  EXPECT_EQ(world().Bytes(std::string(page.path)), "0123ab\r\n");
+  const int reading = files().Open(page.path);
+  char bytes[4];
+  EXPECT_EQ(files().Read(reading, bytes, 4), 4u);
+  EXPECT_EQ(std::string(bytes, 4), "0123");
+  EXPECT_EQ(world().ReadAll(reading), "ab\r\n") << "each read goes on where the last one ended";
+  EXPECT_EQ(files().Read(reading, bytes, 4), 0u);
+  EXPECT_EQ(FailureOf([&] { files().Write(reading, "x"); }), 75) << "a file opened for reading is not written";
+  EXPECT_EQ(world().Bytes(std::string(page.path)), "0123ab\r\n");
 }
 
-struct OpenCase {
+struct RefusalCase {
   const char* path;
-  OpenMode mode;
   int error;
 };
 
@@ -125,63 +121,47 @@ TEST_P(FileSystemTest, RefusedOpensGiveTheirErrorNumbers) {
   world().Dir("sub");
   world().File("file.txt", "x");
   const std::string long_name(300, 'n');
-  const OpenCase cases[] = {
-      {"", OpenMode::kRead, 52},
-      {"", OpenMode::kAppend, 52},
-      {"node*.233", OpenMode::kRead, 64},
-      {"page?.html", OpenMode::kAppend, 64},
-      {"s*b/file.txt", OpenMode::kRead, 64},
-      {long_name.c_str(), OpenMode::kRead, 64},
-      {long_name.c_str(), OpenMode::kAppend, 64},
-      {"missing.txt", OpenMode::kRead, 53},
-      {"sub/missing.txt", OpenMode::kRead, 53},
-      {"nodir/file.txt", OpenMode::kRead, 76},
-      {"nodir/page.html", OpenMode::kAppend, 76},
-      {"nodir/deeper/page.html", OpenMode::kBytes, 76},
-      {"file.txt/page.html", OpenMode::kAppend, 76},
-      {"sub", OpenMode::kRead, 75},
-      {"SUB", OpenMode::kRead, 75},
-      {"sub", OpenMode::kAppend, 75},
-      {"sub", OpenMode::kBytes, 75},
+  const RefusalCase opens[] = {
+      {"", 52},
+      {"node*.233", 64},
+      {"s*b/file.txt", 64},
+      {long_name.c_str(), 64},
+      {"missing.txt", 53},
+      {"sub/missing.txt", 53},
+      {"nodir/file.txt", 76},
+      {"sub", 75},
+      {"SUB", 75},
   };
-  for (const OpenCase& c : cases) {
-    EXPECT_EQ(FailureOf([&] { files().Open(c.path, c.mode); }), c.error)
-        << "'" << std::string(c.path).substr(0, 40) << "' mode " << static_cast<int>(c.mode);
+  for (const RefusalCase& c : opens) {
+    EXPECT_EQ(FailureOf([&] { files().Open(c.path); }), c.error) << "open '" << std::string(c.path).substr(0, 40) << "'";
   }
-  EXPECT_EQ(world().Listing("").size(), 2u) << "a refused open creates nothing";
-  EXPECT_EQ(FailureOf([&] { files().Open("file.txt", OpenMode::kRead); }), 0);
+  const std::string long_prefix = long_name + ".";
+  const RefusalCase creates[] = {
+      {"page?.html.", 64},
+      {long_prefix.c_str(), 64},
+      {"nodir/.page.html.", 76},
+      {"nodir/deeper/.page.html.", 76},
+      {"file.txt/.page.html.", 76},
+  };
+  for (const RefusalCase& c : creates) {
+    EXPECT_EQ(FailureOf([&] { files().CreateUnique(c.path); }), c.error)
+        << "create '" << std::string(c.path).substr(0, 40) << "'";
+  }
+  EXPECT_EQ(world().Listing("").size(), 2u) << "a refused open or create makes nothing";
+  EXPECT_EQ(FailureOf([&] { files().Open("file.txt"); }), 0);
 }
 
-TEST_P(FileSystemTest, WritingTheFileBeingReadIs55) {
+TEST_P(FileSystemTest, AFileIsKnownByItsIdentityWhateverNameReachesIt) {
   world().File("nodelist.233", "x");
-  const int reading = files().Open("nodelist.233", OpenMode::kRead);
-  EXPECT_TRUE(files().IsOpenForReading(files().Identity(reading)));
-  EXPECT_EQ(FailureOf([&] { files().Open("nodelist.233", OpenMode::kAppend); }), 55);
-  EXPECT_EQ(FailureOf([&] { files().Open("NODELIST.233", OpenMode::kBytes); }), 55);
-  const int writing = files().Open("page.html", OpenMode::kAppend);
-  EXPECT_FALSE(files().IsOpenForReading(files().Identity(writing))) << "a write handle is no reader";
+  const int reading = files().Open("NODELIST.233");
+  EXPECT_EQ(files().Identity(reading), files().Identify("nodelist.233"));
+  const NewFile page = files().CreateUnique(".page.html.");
+  EXPECT_NE(files().Identity(page.handle), files().Identity(reading));
+  EXPECT_EQ(files().Identify(page.path), files().Identity(page.handle));
   files().Close(reading);
-  EXPECT_FALSE(files().IsOpenForReading(*files().Identify("nodelist.233")));
-  EXPECT_EQ(FailureOf([&] { files().Close(files().Open("nodelist.233", OpenMode::kAppend)); }), 0);
+  EXPECT_EQ(files().Identify("nodelist.233"), files().Identify("Nodelist.233")) << "closing changes nothing";
+  EXPECT_EQ(FailureOf([&] { files().Identity(reading); }), 52) << "the handle is closed";
   EXPECT_EQ(world().Bytes("nodelist.233"), "x");
-}
-
-TEST_P(FileSystemTest, DeletesTheOneFileNamed) {
-  world().Dir("sub");
-  world().File("PAGE.HTML", "old");
-  world().File("page1.html", "keep");
-  world().File("sub/x.html", "keep");
-  EXPECT_EQ(FailureOf([&] { files().Delete("page.html"); }), 0);
-  EXPECT_EQ(world().Bytes("PAGE.HTML"), std::nullopt);
-  EXPECT_EQ(world().Bytes("page1.html"), "keep");
-  EXPECT_EQ(FailureOf([&] { files().Delete("page.html"); }), 53);
-  EXPECT_EQ(FailureOf([&] { files().Delete(""); }), 53);
-  EXPECT_EQ(FailureOf([&] { files().Delete("page?.html"); }), 64);
-  EXPECT_EQ(FailureOf([&] { files().Delete("*"); }), 64);
-  EXPECT_EQ(FailureOf([&] { files().Delete("sub"); }), 75);
-  EXPECT_EQ(FailureOf([&] { files().Delete("nodir/x.html"); }), 76);
-  EXPECT_EQ(world().Bytes("page1.html"), "keep");
-  EXPECT_EQ(world().Bytes("sub/x.html"), "keep");
 }
 
 TEST_P(FileSystemTest, InspectTellsWhatANameIsWithoutChangingIt) {
@@ -230,6 +210,8 @@ TEST_P(FileSystemTest, NewFilesAreMadeApartAndRenamedIntoPlace) {
   EXPECT_FALSE(files().DeleteIfSame("site/PAGE.HTML", made)) << "the name is taken exactly";
   EXPECT_TRUE(files().DeleteIfSame(second.path, files().Identity(second.handle)));
   EXPECT_FALSE(files().DeleteIfSame(second.path, files().Identity(second.handle)));
+  EXPECT_FALSE(files().DeleteIfSame("site", made)) << "a folder is no such file";
+  EXPECT_FALSE(files().DeleteIfSame("nodir/page.html", made));
   files().CloseAll();
   EXPECT_EQ(world().Listing("site"), std::vector<std::string>{"page.html"});
 }
@@ -304,9 +286,7 @@ TEST_P(FileSystemTest, EmptySearchLooksAtTheCurrentDirectory) {
 }
 
 INSTANTIATE_TEST_SUITE_P(BothFileSystems, FileSystemTest,
-                         ::testing::Values(WorldKind{"Posix", testing::MakePosixFileWorld},
-                                           WorldKind{"Memory", testing::MakeMemoryFileWorld}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         ::testing::ValuesIn(testing::kBothFileSystemWorlds), testing::kWorldName);
 
 TEST(PosixFileSystemTest, PermissionsAsAnUnprivilegedUser) {
   testing::UnprivilegedFolder dir;
@@ -322,41 +302,54 @@ TEST(PosixFileSystemTest, PermissionsAsAnUnprivilegedUser) {
       return testing::ChildRun{0, {}};
     });
   };
-  const testing::ChildRun first = as_user([&](PosixFileSystem& files) { files.Open(base + "READONLY.HTML", OpenMode::kAppend); });
+  const testing::ChildRun first = as_user([&](PosixFileSystem& files) {
+    const EntryInfo page = files.Inspect(base + "READONLY.HTML");
+    if (page.path != base + "readonly.html" || page.type != EntryType::kFile) Raise(Error::kFileNotFound);
+    if (page.writable) Raise(Error::kPathFileAccessError);
+  });
   if (first.status == testing::kCannotSwitchUser) GTEST_SKIP() << first.text;
-  EXPECT_EQ(first.status, 75) << "a read-only page cannot be opened for writing";
-  EXPECT_EQ(as_user([&](PosixFileSystem& files) { files.Delete(base + "readonly.html"); }).status, 75)
-      << "a read-only page is not deleted";
-  EXPECT_EQ(as_user([&](PosixFileSystem& files) { files.Open(base + "secret.233", OpenMode::kRead); }).status, 75);
+  EXPECT_EQ(first.status, 0) << "a read-only page is found and known as not writable";
+  EXPECT_EQ(as_user([&](PosixFileSystem& files) { files.Open(base + "secret.233"); }).status, 75);
   EXPECT_EQ(testing::ReadFile(dir / "readonly.html"), "old page");
 }
 
 TEST(PosixFileSystemTest, AShortWriteIsTakenBackAndClosesTheHandle) {
   testing::TempDir dir;
   const std::string page = (dir / "page.html").string();
-  testing::WriteFile(page, "line 1\r\n");
+  testing::WriteFile(page, "old\r\n");
   // A file-size limit makes the kernel write only part of the line.
   const int status = testing::InChild([&]() -> testing::ChildRun {
     std::signal(SIGXFSZ, SIG_IGN);
     const rlimit limit{12, 12};
     if (setrlimit(RLIMIT_FSIZE, &limit) != 0) return {97, "setrlimit failed"};
     PosixFileSystem files;
-    const int handle = files.Open(page, OpenMode::kAppend);
-    files.Seek(handle, 8);
-    const int error = FailureOf([&] { files.Write(handle, "line 2\r\n"); });
-    if (files.Open(page, OpenMode::kRead) != handle) return {96, "the handle was not freed"};
+    const NewFile made = files.CreateUnique(page + ".");
+    files.Write(made.handle, "line 1\r\n");
+    const int error = FailureOf([&] { files.Write(made.handle, "line 2\r\n"); });
+    if (files.Open(page) != made.handle) return {96, "the handle was not freed"};
+    files.Rename(made.path, page);
     return {error, {}};
   }).status;
   EXPECT_EQ(status, 61);
   EXPECT_EQ(testing::ReadFile(page), "line 1\r\n") << "no half line is left";
 }
 
-TEST(PosixFileSystemTest, DiskFullOnWriting) {
-  if (!fs::exists("/dev/full")) GTEST_SKIP() << "/dev/full is not there";
-  PosixFileSystem files;
-  const int handle = files.Open("/dev/full", OpenMode::kAppend);
-  EXPECT_EQ(FailureOf([&] { files.Write(handle, "x\r\n"); }), 61);
-  EXPECT_EQ(FailureOf([&] { files.Position(handle); }), 52) << "the handle is closed";
+TEST(PosixFileSystemTest, AWriteRefusedWhollyIs61AndClosesTheHandle) {
+  testing::TempDir dir;
+  const std::string prefix = (dir / ".page.html.").string();
+  // At the file-size limit the kernel takes no byte of the line (EFBIG), as a full disk does.
+  const int status = testing::InChild([&]() -> testing::ChildRun {
+    std::signal(SIGXFSZ, SIG_IGN);
+    PosixFileSystem files;
+    const NewFile made = files.CreateUnique(prefix);
+    files.Write(made.handle, "line 1\r\n");
+    const rlimit limit{8, 8};
+    if (setrlimit(RLIMIT_FSIZE, &limit) != 0) return {97, "setrlimit failed"};
+    const int error = FailureOf([&] { files.Write(made.handle, "line 2\r\n"); });
+    if (FailureOf([&] { files.Identity(made.handle); }) != 52) return {96, "the handle is still open"};
+    return {error, {}};
+  }).status;
+  EXPECT_EQ(status, 61);
 }
 
 TEST(PosixFileSystemTest, SearchFollowsSymlinksToRegularFilesOnly) {

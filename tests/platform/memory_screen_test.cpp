@@ -6,13 +6,12 @@
 
 #include <string>
 
+#include "support/shown.h"
+
 namespace tabulon {
 namespace {
 
-std::string Shown(const MemoryScreen& screen, int row) {
-  std::string text = screen.RowText(row);
-  return text.erase(text.find_last_not_of(' ') + 1);
-}
+using testing::Shown;
 
 TEST(MemoryScreen, StartsBlankInLightGreyAtTheTopLeft) {
   MemoryScreen screen;

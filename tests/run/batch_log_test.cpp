@@ -45,10 +45,6 @@ Files Standard() {
           {"nodelist.233", kNodelist}};
 }
 
-void Install(const Files& files, const fs::path& directory) {
-  for (const auto& [name, bytes] : files) testing::WriteFile(directory / name, bytes);
-}
-
 // Every regular file of the directory but the page, with its bytes.
 // The page's bytes, or "(no page)" when a run left none.
 std::string PageIn(const fs::path& directory) {
@@ -81,7 +77,7 @@ TEST(BatchLog, ACompleteRunLogsThreeLinesToAFileOrAPipe) {
                           "Processing Completed!\n";
   for (const bool to_pipe : {false, true}) {
     testing::TempDir dir;
-    Install(Standard(), dir.path());
+    testing::WriteFiles(dir.path(), Standard());
     BatchOptions options = In(dir);
     int ends[2] = {-1, -1};
     if (to_pipe) {
@@ -140,7 +136,7 @@ TEST(BatchLog, AFailureReportsTheFileAtFaultAndEndsAtOnce) {
     testing::TempDir dir;
     Files files = Standard();
     c.change(files, dir.path());
-    Install(files, dir.path());
+    testing::WriteFiles(dir.path(), files);
     const BatchResult run = RunBatch(In(dir, c.arguments));
     EXPECT_EQ(run.status, c.status) << c.what;
     EXPECT_EQ(run.err, Report(c.status, c.meaning, c.concern)) << c.what;
@@ -170,7 +166,7 @@ TEST(BatchLog, OtherCandidatesAreWarnedOf) {
     for (const std::string& name : c.nodelists) files[name] = kNodelist;
     files["tabulon.cfg"] = "Corvale Net\r\nnodelist\r\n" + c.page + "\r\n";
     files[c.page] = "an old page\r\n";
-    Install(files, dir.path());
+    testing::WriteFiles(dir.path(), files);
     fs::create_directory(dir / "nodelist.dir");  // a directory matches no search
     // The file read is the first one in directory order.
     std::string first;
@@ -199,7 +195,7 @@ TEST(BatchLog, HelpAndVersionTouchNothing) {
     testing::TempDir dir;
     Files files = Standard();
     files["page.html"] = "an old page\r\n";
-    Install(files, dir.path());
+    testing::WriteFiles(dir.path(), files);
     const BatchResult run = RunBatch(In(dir, {word, "tabulon.cfg"}));
     EXPECT_EQ(run.status, 0) << word;
     EXPECT_EQ(run.err, "") << word;
@@ -222,7 +218,7 @@ TEST(BatchLog, HelpAndVersionTouchNothing) {
 // numbers, so neither the log nor the report lands in the page.
 TEST(BatchLog, ClosedStandardDescriptorsNeverBecomeThePage) {
   testing::TempDir reference;
-  Install(Standard(), reference.path());
+  testing::WriteFiles(reference.path(), Standard());
   ASSERT_EQ(RunBatch(In(reference)).status, 0);
   const std::string page = testing::ReadFile(reference / "page.html");
   const std::string long_header = std::string(40000, 'h') + "\r\n";  // error 5 with the page open
@@ -245,7 +241,7 @@ TEST(BatchLog, ClosedStandardDescriptorsNeverBecomeThePage) {
     testing::TempDir dir;
     Files files = Standard();
     files["header.txt"] = c.header;
-    Install(files, dir.path());
+    testing::WriteFiles(dir.path(), files);
     BatchOptions options = In(dir);
     options.close_stdin = c.in;
     options.close_stdout = c.out;
@@ -264,7 +260,7 @@ TEST(BatchLog, TheFileSizeLimitIsAFullDisk) {
   const std::string written = kHeader + kTableHead;
   for (const rlim_t beyond : {rlim_t{0}, rlim_t{10}}) {
     testing::TempDir dir;
-    Install(Standard(), dir.path());
+    testing::WriteFiles(dir.path(), Standard());
     BatchOptions options = In(dir);
     options.file_size_limit = written.size() + beyond;
     const BatchResult run = RunBatch(options);
@@ -309,7 +305,7 @@ TEST(BatchLog, ABreakSignalEndsABlockedRun) {
     }
     if (c.hold == Case::kFifoHeader) files.erase("header.txt");
     if (c.hold == Case::kZeroHeader) files.erase("header.txt");
-    Install(files, dir.path());
+    testing::WriteFiles(dir.path(), files);
     if (c.hold == Case::kFifoHeader) {
       ASSERT_EQ(mkfifo((dir / "header.txt").c_str(), 0644), 0);
       fifo = open((dir / "header.txt").c_str(), O_RDWR | O_CLOEXEC);  // a writer that never writes
@@ -339,7 +335,7 @@ TEST(BatchLog, ABreakSignalEndsABlockedRun) {
 // cannot even be loaded: each run completes, or reports error 7; none aborts.
 TEST(BatchLog, OutOfMemoryAnywhereIsError7) {
   testing::TempDir dir;
-  Install(Standard(), dir.path());
+  testing::WriteFiles(dir.path(), Standard());
   rlim_t enough = 4 << 20;
   BatchOptions options = In(dir);
   for (; enough <= (rlim_t{256} << 20); enough *= 2) {

@@ -14,8 +14,7 @@
 #include <optional>
 #include <string>
 
-#include "platform/fakes.h"
-#include "platform/memory_screen.h"
+#include "platform/fake_platform.h"
 #include "platform/posix_file_system.h"
 #include "run/run_sequence.h"
 #include "support/child_process.h"
@@ -58,11 +57,8 @@ int ConvertIn(const fs::path& directory, std::string_view arguments, Date today 
   const fs::path before = fs::current_path();
   fs::current_path(directory);
   PosixFileSystem files;
-  MemoryScreen screen;
-  FakeKeyboard keyboard;
-  FixedClock clock(today);
-  Platform platform{files, screen, keyboard, clock};
-  const int status = RunConversion(platform, arguments);
+  FakePlatform fake(files, today);
+  const int status = RunConversion(fake.platform, arguments);
   fs::current_path(before);
   return status;
 }
@@ -82,7 +78,7 @@ class EndToEndFilesTest : public ::testing::Test {
   static const std::string& CompletePage() {
     static const std::string page = [] {
       testing::TempDir dir;
-      for (const auto& [name, bytes] : Standard()) testing::WriteFile(dir / name, bytes);
+      testing::WriteFiles(dir.path(), Standard());
       EXPECT_EQ(ConvertIn(dir.path(), "tabulon.cfg"), 0);
       return testing::ReadFile(dir / "page.html");
     }();
@@ -105,7 +101,7 @@ TEST_F(EndToEndFilesTest, ACompleteRunReplacesTheOldPage) {
   Files files = Standard();
   files["tabulon.cfg"] = "Corvale Net\r\nnodelist\r\n  Page.HTML \r\n";
   files["PAGE.HTML"] = std::string(5000, 'o') + "\r\n";  // an old, longer page under another case
-  for (const auto& [name, bytes] : files) testing::WriteFile(dir / name, bytes);
+  testing::WriteFiles(dir.path(), files);
   ASSERT_EQ(ConvertIn(dir.path(), "TABULON.CFG"), 0);
   files.erase("PAGE.HTML");
   files["Page.HTML"] = page;
@@ -169,7 +165,7 @@ TEST_F(EndToEndFilesTest, AFailureAtAnyStepLeavesEveryFileAsItWas) {
       Files files = Standard();
       if (old_page && !files.contains(c.page)) files[c.page] = "<p>the page of an earlier run</p>\r\n";
       c.change(files);
-      for (const auto& [name, bytes] : files) testing::WriteFile(dir / name, bytes);
+      testing::WriteFiles(dir.path(), files);
       if (old_page) fs::permissions(dir / c.page, fs::perms::owner_read | fs::perms::owner_write | fs::perms::others_read);
       const testing::FileTree before = testing::SnapshotTree(dir.path());
       const int expected = old_page && c.status_with_old_page != 0 ? c.status_with_old_page : c.status;
@@ -183,7 +179,7 @@ TEST_F(EndToEndFilesTest, AFullDiskAtTheClosingRowsLeavesTheOldPage) {
   testing::TempDir dir;
   Files files = Standard();
   files["page.html"] = "<p>the page of an earlier run</p>\r\n";
-  for (const auto& [name, bytes] : files) testing::WriteFile(dir / name, bytes);
+  testing::WriteFiles(dir.path(), files);
   const std::string rows = UpToRows();
   const testing::FileTree before = testing::SnapshotTree(dir.path());
   // A file-size limit just past the last row: the credit row is written only in part.
@@ -201,7 +197,7 @@ TEST_F(EndToEndFilesTest, AReadOnlyOldPageIsKept) {
   testing::UnprivilegedFolder dir;
   Files files = Standard();
   files["page.html"] = "<p>kept</p>\r\n";
-  for (const auto& [name, bytes] : files) testing::WriteFile(dir / name, bytes);
+  testing::WriteFiles(dir.path(), files);
   fs::permissions(dir / "page.html", fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
   const testing::ChildRun run = dir.Run([&] { return testing::ChildRun{ConvertIn(dir.path(), "tabulon.cfg"), {}}; });
   if (run.status == testing::kCannotSwitchUser) GTEST_SKIP() << run.text;
@@ -214,7 +210,7 @@ TEST_F(EndToEndFilesTest, TheBuiltProgramWritesTheSamePage) {
   testing::TempDir dir;
   Files files = Standard();
   files["tabulon.cfg"] = "Corvale Net\r\nNODELIST\r\npage.html\r\n";
-  for (const auto& [name, bytes] : files) testing::WriteFile(dir / name, bytes);
+  testing::WriteFiles(dir.path(), files);
   const std::time_t now = std::time(nullptr);
   std::tm local{};
   localtime_r(&now, &local);
@@ -226,7 +222,7 @@ TEST_F(EndToEndFilesTest, TheBuiltProgramWritesTheSamePage) {
   const std::string page = testing::ReadFile(dir / "page.html");
 
   testing::TempDir again;
-  for (const auto& [name, bytes] : Standard()) testing::WriteFile(again / name, bytes);
+  testing::WriteFiles(again.path(), Standard());
   ASSERT_EQ(ConvertIn(again.path(), "tabulon.cfg", Date{local.tm_year + 1900, local.tm_mon + 1, local.tm_mday}), 0);
   EXPECT_EQ(page, testing::ReadFile(again / "page.html")) << "same page, dated today";
 }

@@ -13,10 +13,8 @@
 #include "common/failure.h"
 #include "common/text.h"
 #include "files/session.h"
+#include "platform/fake_platform.h"
 #include "support/new_page.h"
-#include "platform/fakes.h"
-#include "platform/memory_file_system.h"
-#include "platform/memory_screen.h"
 
 namespace tabulon {
 namespace {
@@ -107,12 +105,23 @@ const Case kCases[] = {
 
 void PrintTo(const Case& c, std::ostream* out) { *out << c.what; }
 
+// A session on stand-ins whose new page is checked and made, ready for rows.
+struct PageRun {
+  PageRun() {
+    session.page.Check(kPage, {});
+    session.page.Open();
+  }
+  // The rows written to the new page so far.
+  std::string Page() { return testing::NewPage(fake.memory, kPage).value_or(""); }
+
+  FakePlatform fake;
+  Session session{fake.platform};
+};
+
 class DispatchLineTest : public ::testing::TestWithParam<Case> {
  protected:
   DispatchLineTest() {
     RunState& state = session.state;
-    session.page.Check(kPage, {});
-    session.page.Open();
     state.CurrentZone = "1";
     state.CurrentNet = "100";
     state.CurrentNode = "9";
@@ -122,12 +131,9 @@ class DispatchLineTest : public ::testing::TestWithParam<Case> {
     state.Phone = "0-000";
   }
 
-  MemoryFileSystem files;
-  MemoryScreen screen;
-  FakeKeyboard keyboard;
-  FixedClock clock;
-  Platform platform{files, screen, keyboard, clock};
-  Session session{platform};
+  PageRun run;
+  Session& session = run.session;
+  MemoryScreen& screen = run.fake.screen;
 };
 
 TEST_P(DispatchLineTest, RowsValuesAndScreen) {
@@ -140,7 +146,7 @@ TEST_P(DispatchLineTest, RowsValuesAndScreen) {
     error = failure.number();
   }
   EXPECT_EQ(error, c.error);
-  EXPECT_EQ(testing::NewPage(files, kPage).value_or(""), c.rows);
+  EXPECT_EQ(run.Page(), c.rows);
   // What a failing line leaves in the values does not matter: the run ends.
   if (c.error == 0) {
     EXPECT_EQ(session.state.CurrentZone, c.zone);
@@ -166,14 +172,8 @@ INSTANTIATE_TEST_SUITE_P(Lines, DispatchLineTest, ::testing::ValuesIn(kCases),
 // The node rows of a short list, in order: region independents are numbered by
 // their region until the next host line, and a later region takes over again.
 TEST(DispatchLine, NodesAreNumberedByTheZoneRegionOrHostAboveThem) {
-  MemoryFileSystem files;
-  MemoryScreen screen;
-  FakeKeyboard keyboard;
-  FixedClock clock;
-  Platform platform{files, screen, keyboard, clock};
-  Session session{platform};
-  session.page.Check(kPage, {});
-  session.page.Open();
+  PageRun run;
+  Session& session = run.session;
   const char* const lines[] = {
       "Zone,2,Zone_Two,Somewhere,A_B,1-1,9600,CM", ",1,a,b,c,d,9600",
       "Region,24,Region_24,Somewhere,A_B,1-1,9600", ",5,a,b,c,d,9600",     ",6,a,b,c,d,9600",
@@ -185,7 +185,7 @@ TEST(DispatchLine, NodesAreNumberedByTheZoneRegionOrHostAboveThem) {
     session.state.CurrentLine = line;
     DispatchLine(session);
   }
-  const std::string page = testing::NewPage(files, kPage).value_or("");
+  const std::string page = run.Page();
   for (std::size_t at = page.find("<tr><td>"); at != std::string_view::npos; at = page.find("<tr><td>", at + 1)) {
     const std::size_t from = at + std::string_view("<tr><td>").size();
     numbers.emplace_back(page.substr(from, page.find("</td>", from) - from));
@@ -195,14 +195,8 @@ TEST(DispatchLine, NodesAreNumberedByTheZoneRegionOrHostAboveThem) {
 }
 
 TEST(DispatchLine, NormalisesTheLineAndUpperCasesTheWindow) {
-  MemoryFileSystem files;
-  MemoryScreen screen;
-  FakeKeyboard keyboard;
-  FixedClock clock;
-  Platform platform{files, screen, keyboard, clock};
-  Session session{platform};
-  session.page.Check(kPage, {});
-  session.page.Open();
+  PageRun run;
+  Session& session = run.session;
   session.state.CurrentLine = "  \thub,1,\x81\xA4z,b,c,d,  \t  ";
   DispatchLine(session);
   EXPECT_EQ(session.state.CurrentLine, "\thub,1,\x81\xA4z,b,c,d,  \t");
@@ -220,14 +214,8 @@ TEST(DispatchLine, KeywordTestsAgreeWithSearchingTheWindow) {
     seed = seed * 6364136223846793005ull + 1442695040888963407ull;
     return static_cast<std::size_t>(seed >> 33);
   };
-  MemoryFileSystem files;
-  MemoryScreen screen;
-  FakeKeyboard keyboard;
-  FixedClock clock;
-  Platform platform{files, screen, keyboard, clock};
-  Session session{platform};
-  session.page.Check(kPage, {});
-  session.page.Open();
+  PageRun run;
+  Session& session = run.session;
   std::size_t seen = 0;  // bytes of the page already looked at
   for (int round = 0; round < 20000; ++round) {
     std::string head;
@@ -250,7 +238,7 @@ TEST(DispatchLine, KeywordTestsAgreeWithSearchingTheWindow) {
 
     session.state.CurrentLine = line;
     DispatchLine(session);
-    const std::string page = testing::NewPage(files, kPage).value_or("");
+    const std::string page = run.Page();
     std::vector<std::string> rows;
     for (std::size_t end; (end = page.find("\r\n", seen)) != std::string::npos; seen = end + 2) {
       const std::string_view row = std::string_view(page).substr(seen, end - seen);

@@ -9,9 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/fakes.h"
-#include "platform/memory_file_system.h"
-#include "platform/memory_screen.h"
+#include "platform/fake_platform.h"
 #include "run/run_sequence.h"
 #include "support/temp_dir.h"
 
@@ -23,12 +21,8 @@ using testing::ReadFile;
 
 const fs::path kRows = fs::path(TABULON_FIXTURES) / "rows";
 
-struct Conversion {
-  MemoryFileSystem files;
-  MemoryScreen screen;
-  FakeKeyboard keyboard;
-  FixedClock clock;
-  Platform platform{files, screen, keyboard, clock};
+struct Conversion : FakePlatform {
+  MemoryFileSystem& files = memory;
   std::string page;
   int status = -1;
 

@@ -8,15 +8,12 @@
 
 #include "platform/memory_screen.h"
 #include "run/terminal_runs.h"
+#include "support/shown.h"
 
 namespace tabulon {
 namespace {
 
-// The bytes of `row` from `column` on, trailing blanks dropped.
-std::string Shown(const MemoryScreen& screen, int row, int column = 1) {
-  std::string text = screen.RowText(row).substr(column - 1);
-  return text.erase(text.find_last_not_of(' ') + 1);
-}
+using testing::Shown;
 
 // The colour of every cell from `first` to `last` on `row` is `colour`.
 void ExpectColour(const MemoryScreen& screen, int row, int first, int last, int colour) {
@@ -266,7 +263,7 @@ TEST(ProgressDisplayRun, ReportLandsWhereTheFailureLeftTheCursor) {
     EXPECT_EQ(run->screen.At(c.first_row, 1).colour, c.colour) << c.what;
     EXPECT_EQ(run->screen.At(c.first_row + 4, 1).colour, c.colour) << c.what;
     EXPECT_EQ(run->keyboard.waits.size(), 1u) << c.what;
-    EXPECT_EQ(run->files.OpenHandles(), 0) << c.what;
+    EXPECT_EQ(run->memory.OpenHandles(), 0) << c.what;
   }
 }
 

@@ -7,9 +7,7 @@
 #include <csignal>
 #include <new>
 
-#include "platform/fakes.h"
-#include "platform/memory_file_system.h"
-#include "platform/memory_screen.h"
+#include "platform/fake_platform.h"
 
 namespace tabulon {
 namespace {
@@ -23,30 +21,24 @@ class NoMemoryFileSystem : public MemoryFileSystem {
 TEST(RunSequenceTest, RunningOutOfMemoryIsReportedAs7) {
   NoMemoryFileSystem files;
   files.AddFile("tabulon.cfg", "Net\r\nnodelist\r\npage.html\r\n");
-  MemoryScreen screen;
-  FakeKeyboard keyboard;
-  FixedClock clock;
-  Platform platform{files, screen, keyboard, clock};
-  EXPECT_EQ(RunConversion(platform, "tabulon.cfg"), 7);
-  EXPECT_EQ(screen.RowText(2).substr(0, 15), "Error number 7 ");
-  EXPECT_EQ(keyboard.waits.size(), 1u);
+  FakePlatform fake(files);
+  EXPECT_EQ(RunConversion(fake.platform, "tabulon.cfg"), 7);
+  EXPECT_EQ(fake.screen.RowText(2).substr(0, 15), "Error number 7 ");
+  EXPECT_EQ(fake.keyboard.waits.size(), 1u);
   EXPECT_EQ(files.OpenHandles(), 0);
 }
 
 TEST(RunSequenceTest, ABreakBeforeTheFirstStepTouchesNothing) {
-  MemoryFileSystem files;
+  FakePlatform fake;
+  MemoryFileSystem& files = fake.memory;
   files.AddFile("tabulon.cfg", "Net\r\nnodelist\r\npage.html\r\n");
   files.AddFile("page.html", "old\r\n");
-  MemoryScreen screen;
-  FakeKeyboard keyboard;
-  keyboard.pending_break = SIGTERM;
-  FixedClock clock;
-  Platform platform{files, screen, keyboard, clock};
-  EXPECT_EQ(RunConversion(platform, "tabulon.cfg"), 128 + SIGTERM);
-  EXPECT_EQ(screen.RowText(1).substr(0, 8), "*Break* ");
+  fake.keyboard.pending_break = SIGTERM;
+  EXPECT_EQ(RunConversion(fake.platform, "tabulon.cfg"), 128 + SIGTERM);
+  EXPECT_EQ(fake.screen.RowText(1).substr(0, 8), "*Break* ");
   EXPECT_EQ(files.Contents("page.html"), "old\r\n");
-  EXPECT_TRUE(keyboard.waits.empty()) << "a break is no failure: no report, no wait";
-  EXPECT_EQ(keyboard.any_key_waits, 0) << "only Ctrl+C prompts";
+  EXPECT_TRUE(fake.keyboard.waits.empty()) << "a break is no failure: no report, no wait";
+  EXPECT_EQ(fake.keyboard.any_key_waits, 0) << "only Ctrl+C prompts";
 }
 
 // With a log: the rows counted by the kind of line that wrote them (a node line whose
@@ -83,18 +75,16 @@ TEST(RunSequenceTest, WithALogEachEndIsToldThereWithoutAWait) {
     files.AddFile("footer.txt", "</html>\r\n");
     files.AddDirectory("lists");
     files.AddFile("lists/nodelist.233", nodelist);
-    MemoryScreen screen;
-    FakeKeyboard keyboard;
-    keyboard.pending_break = c.pending_break;
-    keyboard.prompt_after_break = true;
-    FixedClock clock;
+    FakePlatform fake(files);
+    fake.keyboard.pending_break = c.pending_break;
+    fake.keyboard.prompt_after_break = true;
     MemoryLog log;
-    Platform platform{files, screen, keyboard, clock, &log};
-    EXPECT_EQ(RunConversion(platform, "tabulon.cfg"), c.status) << c.what;
+    fake.platform.log = &log;
+    EXPECT_EQ(RunConversion(fake.platform, "tabulon.cfg"), c.status) << c.what;
     EXPECT_EQ(log.progress, c.progress) << c.what;
     EXPECT_EQ(log.trouble, c.trouble) << c.what;
-    EXPECT_TRUE(keyboard.waits.empty()) << c.what;
-    EXPECT_EQ(keyboard.any_key_waits, 0) << c.what;
+    EXPECT_TRUE(fake.keyboard.waits.empty()) << c.what;
+    EXPECT_EQ(fake.keyboard.any_key_waits, 0) << c.what;
     EXPECT_EQ(files.OpenHandles(), 0) << c.what;
   }
 }

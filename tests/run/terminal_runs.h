@@ -9,10 +9,8 @@
 #include <utility>
 #include <vector>
 
-#include "platform/fakes.h"
-#include "platform/memory_file_system.h"
-#include "platform/memory_screen.h"
 #include "run/run_sequence.h"
+#include "support/in_process_run.h"
 #include "support/temp_dir.h"
 
 namespace tabulon::testing {
@@ -49,20 +47,12 @@ inline void Install(const RunFiles& run, const std::filesystem::path& directory)
   for (const auto& [name, bytes] : run.files) WriteFile(directory / name, bytes);
 }
 
-struct InProcessRun {
-  MemoryFileSystem files;
-  MemoryScreen screen;
-  FakeKeyboard keyboard;
-  FixedClock clock;
-  int status = -1;
-};
-
+// The same run in process, on its files in memory.
 inline std::unique_ptr<InProcessRun> RunInProcess(const RunFiles& run, int pending_break = 0) {
   auto result = std::make_unique<InProcessRun>();
-  for (const auto& [name, bytes] : run.files) result->files.AddFile(name, bytes);
+  for (const auto& [name, bytes] : run.files) result->memory.AddFile(name, bytes);
   result->keyboard.pending_break = pending_break;
-  Platform platform{result->files, result->screen, result->keyboard, result->clock};
-  result->status = RunConversion(platform, run.argument);
+  result->status = RunConversion(result->platform, run.argument);
   return result;
 }
 

@@ -11,6 +11,8 @@
 #include <stdexcept>
 #include <thread>
 
+#include "support/process_watch.h"
+
 namespace tabulon::testing {
 namespace {
 
@@ -75,33 +77,13 @@ BatchProcess::BatchProcess(BatchOptions options) {
 }
 
 BatchProcess::~BatchProcess() {
-  if (status_ == -2) {
-    kill(pid_, SIGKILL);
-    waitpid(pid_, nullptr, 0);
-  }
+  if (status_ == -2) KillAndReap(pid_);
   std::error_code ignored;
   fs::remove_all(output_dir_, ignored);
 }
 
 int BatchProcess::Wait(std::chrono::milliseconds limit) {
-  const auto deadline = std::chrono::steady_clock::now() + limit;
-  while (status_ == -2) {
-    int status = 0;
-    const pid_t got = waitpid(pid_, &status, WNOHANG);
-    if (got == pid_) {
-      core_ = WIFSIGNALED(status) && WCOREDUMP(status);
-      status_ = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-      break;
-    }
-    if (got < 0 && errno != EINTR) return -1;
-    if (std::chrono::steady_clock::now() > deadline) {
-      kill(pid_, SIGKILL);
-      waitpid(pid_, nullptr, 0);
-      status_ = -1;
-      break;
-    }
-    std::this_thread::sleep_for(std::chrono::milliseconds(2));
-  }
+  if (status_ == -2) status_ = ReapWithin(pid_, limit, &core_);
   return status_;
 }
 
@@ -110,22 +92,7 @@ std::string BatchProcess::Stderr() const { return Slurp(output_dir_ / "stderr");
 
 void BatchProcess::Signal(int signal) { kill(pid_, signal); }
 
-char BatchProcess::State() const {
-  const std::string stat = Slurp("/proc/" + std::to_string(pid_) + "/stat");
-  const std::size_t paren = stat.rfind(')');
-  return paren == std::string::npos || paren + 2 >= stat.size() ? 0 : stat[paren + 2];
-}
-
-bool BatchProcess::WaitUntilSleeping(std::chrono::milliseconds limit) {
-  const auto deadline = std::chrono::steady_clock::now() + limit;
-  for (;;) {
-    const char state = State();
-    if (state == 0 || state == 'Z') return false;
-    if (state == 'S') return true;
-    if (std::chrono::steady_clock::now() > deadline) return false;
-    std::this_thread::sleep_for(std::chrono::milliseconds(2));
-  }
-}
+bool BatchProcess::WaitUntilSleeping(std::chrono::milliseconds limit) { return WaitUntilAsleep(pid_, limit); }
 
 bool BatchProcess::WaitUntilHolding(const fs::path& path, std::chrono::milliseconds limit) {
   const auto deadline = std::chrono::steady_clock::now() + limit;
@@ -139,7 +106,7 @@ bool BatchProcess::WaitUntilHolding(const fs::path& path, std::chrono::milliseco
       std::error_code link_error;
       if (fs::read_symlink(entry.path(), link_error) == wanted) return true;
     }
-    const char state = State();
+    const char state = ProcessState(pid_);
     if (state == 0 || state == 'Z' || std::chrono::steady_clock::now() > deadline) return false;
     std::this_thread::sleep_for(std::chrono::milliseconds(2));
   }

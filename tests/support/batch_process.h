@@ -51,8 +51,6 @@ class BatchProcess {
   bool WaitUntilSleeping(std::chrono::milliseconds limit = std::chrono::milliseconds(10000));
 
  private:
-  char State() const;  // the state letter of /proc/<pid>/stat, 0 when gone
-
   std::filesystem::path output_dir_;
   std::filesystem::path program_;
   pid_t pid_ = -1;

@@ -15,6 +15,8 @@
 #include <sstream>
 #include <stdexcept>
 
+#include "support/process_watch.h"
+
 namespace tabulon::testing {
 namespace {
 
@@ -83,11 +85,7 @@ PtyRun::PtyRun(PtyOptions options) {
 }
 
 PtyRun::~PtyRun() {
-  if (status_ == -2) {
-    kill(pid_, SIGKILL);
-    int status = 0;
-    waitpid(pid_, &status, 0);
-  }
+  if (status_ == -2) KillAndReap(pid_);
   const char stop = 0;
   (void)!write(wake_[1], &stop, 1);
   reader_.join();
@@ -122,31 +120,14 @@ bool PtyRun::WaitForOutput(std::string_view text, std::chrono::milliseconds limi
   return grown_.wait_for(lock, limit, [&] { return output_.find(text) != std::string::npos; });
 }
 
-char PtyRun::State() const {
-  std::ifstream stat("/proc/" + std::to_string(pid_) + "/stat");
-  std::string text((std::istreambuf_iterator<char>(stat)), std::istreambuf_iterator<char>());
-  const auto close_paren = text.rfind(')');
-  if (close_paren == std::string::npos || close_paren + 2 >= text.size()) return 0;
-  return text[close_paren + 2];
-}
-
-bool PtyRun::WaitUntilSleeping(std::chrono::milliseconds limit) {
-  const auto deadline = Clock::now() + limit;
-  while (Clock::now() < deadline) {
-    const char state = State();
-    if (state == 0 || state == 'Z') return false;
-    if (state == 'S') return true;
-    Nap();
-  }
-  return false;
-}
+bool PtyRun::WaitUntilSleeping(std::chrono::milliseconds limit) { return WaitUntilAsleep(pid_, limit); }
 
 bool PtyRun::WaitUntilWaitingForKey(std::chrono::milliseconds limit) {
   // The program turns line editing off before it takes the count of keys already
   // waiting and then sleeps; seen asleep with it off, it has taken the count.
   const auto deadline = Clock::now() + limit;
   while (Clock::now() < deadline) {
-    const char state = State();
+    const char state = ProcessState(pid_);
     if (state == 0 || state == 'Z') return false;
     if ((Modes().c_lflag & ICANON) == 0 && state == 'S') return true;
     Nap();
@@ -167,23 +148,9 @@ void PtyRun::Signal(int signal) { kill(pid_, signal); }
 
 int PtyRun::Wait(std::chrono::milliseconds limit) {
   if (status_ != -2) return status_;
-  const auto deadline = Clock::now() + limit;
-  for (;;) {
-    int status = 0;
-    const pid_t done = waitpid(pid_, &status, WNOHANG);
-    if (done == pid_) {
-      status_ = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-      DrainOutput();
-      return status_;
-    }
-    if (Clock::now() >= deadline) {
-      kill(pid_, SIGKILL);
-      waitpid(pid_, &status, 0);
-      status_ = -1;
-      return status_;
-    }
-    Nap();
-  }
+  status_ = ReapWithin(pid_, limit);
+  if (status_ != -1) DrainOutput();
+  return status_;
 }
 
 void PtyRun::HoldOutput() {

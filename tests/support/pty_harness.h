@@ -77,7 +77,6 @@ class PtyRun {
   void ReadOutput();
   void DrainOutput();
   void HoldOutput();
-  char State() const;  // the process state letter of /proc/<pid>/stat, 0 when gone
 
   int master_ = -1;
   int slave_ = -1;  // held open so the terminal and its input outlive the program

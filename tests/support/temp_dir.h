@@ -3,6 +3,7 @@
 #pragma once
 
 #include <filesystem>
+#include <map>
 #include <string>
 #include <string_view>
 
@@ -24,5 +25,7 @@ class TempDir {
 
 void WriteFile(const std::filesystem::path& path, std::string_view bytes);
 std::string ReadFile(const std::filesystem::path& path);
+// Writes each of `files` (name, bytes) into `directory`.
+void WriteFiles(const std::filesystem::path& directory, const std::map<std::string, std::string>& files);
 
 }  // namespace tabulon::testing

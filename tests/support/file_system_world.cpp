@@ -1,4 +1,4 @@
-#include "support/file_world.h"
+#include "support/file_system_world.h"
 
 #include <filesystem>
 
@@ -11,10 +11,10 @@ namespace {
 
 namespace fs = std::filesystem;
 
-class PosixWorld : public FileWorld {
+class PosixFileSystemWorld : public FileSystemWorld {
  public:
-  PosixWorld() : old_(fs::current_path()) { fs::current_path(dir_.path()); }
-  ~PosixWorld() override {
+  PosixFileSystemWorld() : old_(fs::current_path()) { fs::current_path(dir_.path()); }
+  ~PosixFileSystemWorld() override {
     files_.CloseAll();
     fs::current_path(old_);
   }
@@ -38,7 +38,7 @@ class PosixWorld : public FileWorld {
   PosixFileSystem files_;
 };
 
-class MemoryWorld : public FileWorld {
+class MemoryFileSystemWorld : public FileSystemWorld {
  public:
   FileSystem& files() override { return files_; }
   void Dir(const std::string& path) override { files_.AddDirectory(path); }
@@ -59,21 +59,21 @@ class MemoryWorld : public FileWorld {
 
 }  // namespace
 
-std::string FileWorld::ReadAll(int handle) {
+std::string FileSystemWorld::ReadAll(int handle) {
   std::string bytes;
   char buffer[7];  // small, so that reads come in several pieces
   while (const std::size_t got = files().Read(handle, buffer, sizeof buffer)) bytes.append(buffer, got);
   return bytes;
 }
 
-std::string FileWorld::ReadFile(std::string_view path) {
-  const int handle = files().Open(path, OpenMode::kRead);
+std::string FileSystemWorld::ReadFile(std::string_view path) {
+  const int handle = files().Open(path);
   std::string bytes = ReadAll(handle);
   files().Close(handle);
   return bytes;
 }
 
-std::unique_ptr<FileWorld> MakePosixFileWorld() { return std::make_unique<PosixWorld>(); }
-std::unique_ptr<FileWorld> MakeMemoryFileWorld() { return std::make_unique<MemoryWorld>(); }
+std::unique_ptr<FileSystemWorld> MakePosixFileSystemWorld() { return std::make_unique<PosixFileSystemWorld>(); }
+std::unique_ptr<FileSystemWorld> MakeMemoryFileSystemWorld() { return std::make_unique<MemoryFileSystemWorld>(); }
 
 }  // namespace tabulon::testing

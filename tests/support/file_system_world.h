@@ -12,9 +12,9 @@
 
 namespace tabulon::testing {
 
-class FileWorld {
+class FileSystemWorld {
  public:
-  virtual ~FileWorld() = default;
+  virtual ~FileSystemWorld() = default;
   virtual FileSystem& files() = 0;
   virtual void Dir(const std::string& path) = 0;
   virtual void File(const std::string& path, std::string_view bytes) = 0;
@@ -29,7 +29,19 @@ class FileWorld {
   std::string ReadFile(std::string_view path);
 };
 
-std::unique_ptr<FileWorld> MakePosixFileWorld();
-std::unique_ptr<FileWorld> MakeMemoryFileWorld();
+std::unique_ptr<FileSystemWorld> MakePosixFileSystemWorld();
+std::unique_ptr<FileSystemWorld> MakeMemoryFileSystemWorld();
+
+// One of the two places a parameterised test runs in, named for the test's name.
+template <class World>
+struct WorldKind {
+  const char* name;
+  std::unique_ptr<World> (*make)();
+};
+// The test name for the world a case runs in ("Posix", "Memory").
+inline constexpr auto kWorldName = [](const auto& info) { return std::string(info.param.name); };
+
+inline constexpr WorldKind<FileSystemWorld> kBothFileSystemWorlds[] = {{"Posix", MakePosixFileSystemWorld},
+                                                                       {"Memory", MakeMemoryFileSystemWorld}};
 
 }  // namespace tabulon::testing

@@ -10,18 +10,17 @@
 #include <vector>
 
 #include "files/session.h"
-#include "platform/fakes.h"
+#include "platform/fake_platform.h"
 #include "platform/file_system.h"
-#include "platform/memory_screen.h"
 #include "support/failure_of.h"
-#include "support/file_world.h"
+#include "support/file_system_world.h"
 
 namespace tabulon::testing {
 
 // The files of a test and a Session over them.
-class FilesWorld {
+class SessionWorld {
  public:
-  explicit FilesWorld(std::unique_ptr<FileWorld> world) : world_(std::move(world)) {}
+  explicit SessionWorld(std::unique_ptr<FileSystemWorld> world) : world_(std::move(world)), fake_(world_->files()) {}
 
   FileSystem& files() { return world_->files(); }
   void Dir(const std::string& path) { world_->Dir(path); }
@@ -41,21 +40,16 @@ class FilesWorld {
   Session& NewSession();
 
  private:
-  std::unique_ptr<FileWorld> world_;
-  MemoryScreen screen_;
-  FakeKeyboard keyboard_;
-  FixedClock clock_;
+  std::unique_ptr<FileSystemWorld> world_;
+  FakePlatform fake_;  // over the world's files
   std::unique_ptr<Session> session_;
 };
 
-std::unique_ptr<FilesWorld> MakePosixWorld();
-std::unique_ptr<FilesWorld> MakeMemoryWorld();
+std::unique_ptr<SessionWorld> MakePosixSessionWorld();
+std::unique_ptr<SessionWorld> MakeMemorySessionWorld();
 
-struct WorldKind {
-  const char* name;
-  std::unique_ptr<FilesWorld> (*make)();
-};
-inline constexpr WorldKind kBothWorlds[] = {{"Posix", MakePosixWorld}, {"Memory", MakeMemoryWorld}};
-
+using SessionWorldKind = WorldKind<SessionWorld>;
+inline constexpr SessionWorldKind kBothSessionWorlds[] = {{"Posix", MakePosixSessionWorld},
+                                                          {"Memory", MakeMemorySessionWorld}};
 
 }  // namespace tabulon::testing
