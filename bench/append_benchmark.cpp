@@ -15,10 +15,10 @@ void BM_AppendOutputLine(benchmark::State& state) {
   BenchWorld world;
   CopyHeader(world.session);
   const std::string row =
-      state.range(0) == 0
-          ? std::string("<tr><td>2:2410/5</td><td>Silent Chat BBS</td><td>Mary Major</td>"
-                        "<td>South Wales UK</td><td>44-29-555-1234</td></tr>")
-          : std::string(static_cast<std::size_t>(state.range(0)), 'r');
+      state.range(0) == 0 ? std::string(
+                                "<tr><td>2:2410/5</td><td>Silent Chat BBS</td><td>Mary Major</td>"
+                                "<td>South Wales UK</td><td>44-29-555-1234</td></tr>")
+                          : std::string(static_cast<std::size_t>(state.range(0)), 'r');
   for (auto _ : state) {
     world.session.state.OutLine.assign(row);
     AppendOutputLine(world.session.page, world.session.state.OutLine);

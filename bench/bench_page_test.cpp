@@ -38,8 +38,8 @@ std::vector<std::string_view> Lines(std::string_view page) {
 TEST(BenchPage, GeneratedListGivesItsRowsAndNothingElse) {
   TempDir dir;
   std::string list;
-  const NodelistTally tally = GenerateNodelist(
-      40000, kBenchSeed, [&list](std::string_view piece) { list.append(piece); });
+  const NodelistTally tally =
+      GenerateNodelist(40000, kBenchSeed, [&list](std::string_view piece) { list.append(piece); });
   ASSERT_EQ(tally.lines, 40000);
   ASSERT_EQ(tally.bytes, static_cast<std::int64_t>(list.size()));
   ASSERT_EQ(list.back(), '\x1a');
@@ -48,8 +48,8 @@ TEST(BenchPage, GeneratedListGivesItsRowsAndNothingElse) {
   WriteFile(dir / "header.txt", kHeader);
   WriteFile(dir / "footer.txt", kFooter);
 
-  const std::string command = "cd '" + dir.path().string() + "' && '" TABULON_PROGRAM
-                              "' bench.cfg >screen.txt 2>&1 </dev/null";
+  const std::string command = "cd '" + dir.path().string() +
+                              "' && '" TABULON_PROGRAM "' bench.cfg >screen.txt 2>&1 </dev/null";
   ASSERT_EQ(std::system(command.c_str()), 0) << ReadFile(dir / "screen.txt");
 
   const std::string page = ReadFile(dir / "page.html");
@@ -71,8 +71,8 @@ TEST(BenchPage, GeneratedListGivesItsRowsAndNothingElse) {
   }
   EXPECT_EQ(row_bytes, tally.row_bytes);
   EXPECT_EQ(static_cast<std::int64_t>(page.size()),
-            static_cast<std::int64_t>(kHeader.size() + 56 + 104 + 130 + kCreditLinkHost.size() +
-                                      2 + 10 + 47 + kFooter.size()) +
+            static_cast<std::int64_t>(kHeader.size() + 56 + 104 + 130 + kCreditLinkHost.size() + 2 +
+                                      10 + 47 + kFooter.size()) +
                 tally.row_bytes);
 }
 

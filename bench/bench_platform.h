@@ -22,7 +22,8 @@ inline constexpr std::string_view kPageName = "page.html";
 // a run of millions of rows keeps no page in memory, like a write to /dev/null.
 class PageSinkFileSystem : public ForwardingFileSystem {
  public:
-  explicit PageSinkFileSystem(MemoryFileSystem& memory) : ForwardingFileSystem(memory), memory_(memory) {}
+  explicit PageSinkFileSystem(MemoryFileSystem& memory)
+      : ForwardingFileSystem(memory), memory_(memory) {}
   MemoryFileSystem& memory() { return memory_; }
   std::int64_t page_bytes() const { return page_bytes_; }
   // The page's writes so far, one for each line.

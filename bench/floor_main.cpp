@@ -22,7 +22,8 @@ bool MapWhole(const char* path, std::string_view& bytes) {
   struct stat info {};
   if (fd < 0 || fstat(fd, &info) != 0) return false;
   const auto size = static_cast<std::size_t>(info.st_size);
-  void* const map = size == 0 ? nullptr : mmap(nullptr, size, PROT_READ, MAP_PRIVATE | MAP_POPULATE, fd, 0);
+  void* const map =
+      size == 0 ? nullptr : mmap(nullptr, size, PROT_READ, MAP_PRIVATE | MAP_POPULATE, fd, 0);
   close(fd);
   if (map == MAP_FAILED) return false;
   bytes = std::string_view(static_cast<const char*>(map), size);
@@ -54,9 +55,11 @@ int main(int argc, char** argv) {
   }
   // The new file's name: "." + OUT's name + ".floor", in OUT's folder.
   const std::size_t slash = target.rfind('/') + 1;  // 0 when there is no slash
-  const std::string written = flush ? target.substr(0, slash) + "." + target.substr(slash) + ".floor" : target;
+  const std::string written =
+      flush ? target.substr(0, slash) + "." + target.substr(slash) + ".floor" : target;
   if (flush) unlink(written.c_str());
-  const int out = open(written.c_str(), flush ? O_WRONLY | O_CREAT | O_EXCL : O_WRONLY | O_CREAT | O_TRUNC, 0644);
+  const int out = open(written.c_str(),
+                       flush ? O_WRONLY | O_CREAT | O_EXCL : O_WRONLY | O_CREAT | O_TRUNC, 0644);
   if (out < 0) {
     std::perror(written.c_str());
     return 1;

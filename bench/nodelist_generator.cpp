@@ -35,46 +35,78 @@ class Random {
 // Words chosen so that no name puts a keyword ("Zone,", "Host,", "Down,", "Region,")
 // or a ";" into the first nine bytes of a node line.
 constexpr std::array<std::string_view, 48> kBoardWords = {
-    "The",     "Quantum", "Wormhole", "Silent",  "Chat",     "BBS",      "Castle", "Rock",
-    "Retro",   "Amiga",   "Phrenetic", "Global", "Chaos",    "Postbus",  "Dark",   "Realm",
-    "Lost",    "Caverns", "Pirate",   "Cove",    "Night",    "Owl",      "Lighthouse", "Keep",
-    "Data",    "Garden",  "Ye_Olde",  "Tavern",  "Hall",     "Of",       "Fame",   "Iron",
-    "Gate",    "Blue",    "Moon",     "Station", "Digital",  "Frontier", "Mystic", "Grove",
-    "Neon",    "Harbour", "Byte",     "Barn",    "Copper",   "Kettle",   "Star",   "Port"};
+    "The",   "Quantum", "Wormhole",  "Silent",  "Chat",    "BBS",      "Castle",     "Rock",
+    "Retro", "Amiga",   "Phrenetic", "Global",  "Chaos",   "Postbus",  "Dark",       "Realm",
+    "Lost",  "Caverns", "Pirate",    "Cove",    "Night",   "Owl",      "Lighthouse", "Keep",
+    "Data",  "Garden",  "Ye_Olde",   "Tavern",  "Hall",    "Of",       "Fame",       "Iron",
+    "Gate",  "Blue",    "Moon",      "Station", "Digital", "Frontier", "Mystic",     "Grove",
+    "Neon",  "Harbour", "Byte",      "Barn",    "Copper",  "Kettle",   "Star",       "Port"};
 constexpr std::array<std::string_view, 32> kFirstNames = {
-    "Anna",   "Bert",   "Carla",   "Dieter",  "Eve",    "Frank",  "Greta",   "Hank",
-    "Ines",   "Jon",    "Karl",    "Lena",    "Mats",   "Nora",   "Otto",    "Paula",
-    "Quinn",  "Rosa",   "Sven",    "Tanja",   "Uwe",    "Vera",   "Walt",    "Xenia",
-    "Yorick", "Zelda",  "Maximilian", "Bartholomew", "Al", "Jo", "Christiana", "Ed"};
+    "Anna",   "Bert",  "Carla",      "Dieter",      "Eve",  "Frank", "Greta",      "Hank",
+    "Ines",   "Jon",   "Karl",       "Lena",        "Mats", "Nora",  "Otto",       "Paula",
+    "Quinn",  "Rosa",  "Sven",       "Tanja",       "Uwe",  "Vera",  "Walt",       "Xenia",
+    "Yorick", "Zelda", "Maximilian", "Bartholomew", "Al",   "Jo",    "Christiana", "Ed"};
 constexpr std::array<std::string_view, 32> kLastNames = {
-    "Miller",  "Baker",    "van_der_Veen", "Oduya",    "Kowalski", "Schmidt",  "Rossi",
-    "Lindqvist", "Tanaka",  "Novak",        "O'Brien",  "Moreau",   "Silva",    "Jensen",
-    "Horvath", "Petrov",   "McGregor",     "Dubois",   "Nakamura", "Fischer",  "Kovacs",
-    "Berg",    "Ng",       "Hoffmann-Lindqvist", "Lee", "Marsh",   "Quist",    "Brandt",
-    "Olsen",   "Varga",    "Castellanos",  "Wu"};
+    "Miller",      "Baker",     "van_der_Veen", "Oduya",  "Kowalski", "Schmidt",
+    "Rossi",       "Lindqvist", "Tanaka",       "Novak",  "O'Brien",  "Moreau",
+    "Silva",       "Jensen",    "Horvath",      "Petrov", "McGregor", "Dubois",
+    "Nakamura",    "Fischer",   "Kovacs",       "Berg",   "Ng",       "Hoffmann-Lindqvist",
+    "Lee",         "Marsh",     "Quist",        "Brandt", "Olsen",    "Varga",
+    "Castellanos", "Wu"};
 constexpr std::array<std::string_view, 32> kPlaces = {
-    "Ramsgate_UK",     "Frankfurt_DE",  "Ouwerkerk_NL",   "Potsdam_DE",    "Beverley_UK",
-    "Karlsruhe_Germany", "Amsterdam_NLD", "London_UK",    "Prague_CZE",    "Budapest_Hungary",
-    "Rotterdam_NL",    "Sweden",        "South_Wales_UK", "Tonstad_NO",    "Lincs_UK",
-    "Rome_Italy",      "Bucharest_Romania", "Israel",     "S/C_Tenerife_Spain",
-    "Creswell_Derbyshire_UK", "Toronto_ON",  "Penticton_BC", "Omaha_NE",   "Carmel_IN",
-    "Redondo_Beach_CA", "Yorktown_Heights_NY", "Albuquerque_NM", "Zoetermeer_NL",
-    "Bendigo_VIC",     "Oshawa_ON",     "Erlanger_KY",    "Rio_Rancho_NM"};
-constexpr std::array<std::string_view, 6> kBauds = {"300", "2400", "9600", "14400", "28800",
-                                                    "33600"};
-constexpr std::array<std::string_view, 16> kFlags = {
-    "CM",  "XA", "V32B", "V34", "V42B", "MNP", "IBN", "ITN", "IFC", "U", "ENC", "MO",
-    "INA:bbs.example.org", "IBN:24554", "ITN:2323", "ZT:886642e222"};
+    "Ramsgate_UK",        "Frankfurt_DE",
+    "Ouwerkerk_NL",       "Potsdam_DE",
+    "Beverley_UK",        "Karlsruhe_Germany",
+    "Amsterdam_NLD",      "London_UK",
+    "Prague_CZE",         "Budapest_Hungary",
+    "Rotterdam_NL",       "Sweden",
+    "South_Wales_UK",     "Tonstad_NO",
+    "Lincs_UK",           "Rome_Italy",
+    "Bucharest_Romania",  "Israel",
+    "S/C_Tenerife_Spain", "Creswell_Derbyshire_UK",
+    "Toronto_ON",         "Penticton_BC",
+    "Omaha_NE",           "Carmel_IN",
+    "Redondo_Beach_CA",   "Yorktown_Heights_NY",
+    "Albuquerque_NM",     "Zoetermeer_NL",
+    "Bendigo_VIC",        "Oshawa_ON",
+    "Erlanger_KY",        "Rio_Rancho_NM"};
+constexpr std::array<std::string_view, 6> kBauds = {"300",   "2400",  "9600",
+                                                    "14400", "28800", "33600"};
+constexpr std::array<std::string_view, 16> kFlags = {"CM",
+                                                     "XA",
+                                                     "V32B",
+                                                     "V34",
+                                                     "V42B",
+                                                     "MNP",
+                                                     "IBN",
+                                                     "ITN",
+                                                     "IFC",
+                                                     "U",
+                                                     "ENC",
+                                                     "MO",
+                                                     "INA:bbs.example.org",
+                                                     "IBN:24554",
+                                                     "ITN:2323",
+                                                     "ZT:886642e222"};
 
 std::string Escaped(std::string_view text) {
   std::string out;
   for (const char c : text) {
     switch (c) {
-      case '&': out += "&amp;"; break;
-      case '<': out += "&lt;"; break;
-      case '>': out += "&gt;"; break;
-      case '"': out += "&quot;"; break;
-      default: out += c;
+      case '&':
+        out += "&amp;";
+        break;
+      case '<':
+        out += "&lt;";
+        break;
+      case '>':
+        out += "&gt;";
+        break;
+      case '"':
+        out += "&quot;";
+        break;
+      default:
+        out += c;
     }
   }
   return out;
@@ -175,8 +207,9 @@ class Generator {
   }
   std::string Phone() {
     if (random_.Chance(20)) return random_.Chance(50) ? "-Unpublished-" : "Unpublished";
-    return std::to_string(random_.Between(1, 99)) + "-" + std::to_string(random_.Between(100, 999)) +
-           "-555-" + std::to_string(random_.Between(1000, 9999));
+    return std::to_string(random_.Between(1, 99)) + "-" +
+           std::to_string(random_.Between(100, 999)) + "-555-" +
+           std::to_string(random_.Between(1000, 9999));
   }
 
   Entry MakeEntry(std::string_view keyword, int number) {

@@ -43,7 +43,8 @@ void BM_ReadTextLine_OneLine(benchmark::State& state) {
     try {
       reader.ReadTextLine(handle, line);
     } catch (const Failure& failure) {
-      if (failure.error() != Error::kIllegalFunctionCall) state.SkipWithError("unexpected error number");
+      if (failure.error() != Error::kIllegalFunctionCall)
+        state.SkipWithError("unexpected error number");
     }
     reader.CloseFile(handle);
     benchmark::DoNotOptimize(line.data());

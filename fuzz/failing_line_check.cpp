@@ -44,24 +44,29 @@ void CheckFailingLine(const FuzzInput& input, const RunOutcome& full) {
   const FuzzInput before = cut(good_lines);
   const std::optional<std::string> good_page = FindPage(before, good);
   CheckCompletePage(before, good_page);
-  const std::size_t closing = Joined(TableFootLines(kToday)).size() + Joined(CopiedTemplate(before.footer).lines).size();
+  const std::size_t closing =
+      Joined(TableFootLines(kToday)).size() + Joined(CopiedTemplate(before.footer).lines).size();
   const std::string_view kept = std::string_view(*good_page).substr(0, good_page->size() - closing);
-  Expect(page.has_value() && page->starts_with(kept), "the page keeps every row of the lines before the failing one");
+  Expect(page.has_value() && page->starts_with(kept),
+         "the page keeps every row of the lines before the failing one");
 
   const std::string_view added = std::string_view(*page).substr(kept.size());
   std::vector<std::string_view> rows;
   Expect(SplitRows(added, rows) && rows.size() <= 1 &&
-             (rows.empty() || rows[0].starts_with("<tr><td>Zone ") || rows[0].starts_with("<tr><td>Host ")),
+             (rows.empty() || rows[0].starts_with("<tr><td>Zone ") ||
+              rows[0].starts_with("<tr><td>Host ")),
          "of the failing line the page holds at most the zone or host row before its node scan");
 }
 
 void CheckNoOverlongLineRead(const FuzzInput& input, const std::optional<std::string>& page) {
   bool overlong = false;
-  for (const ReferenceLine& line : ReferenceLines(input.nodelist)) overlong = overlong || line.bytes.size() > 32766;
+  for (const ReferenceLine& line : ReferenceLines(input.nodelist))
+    overlong = overlong || line.bytes.size() > 32766;
   if (!overlong) return;
   FuzzInput without = input;
   without.nodelist.clear();
-  Expect(FindPage(without, RunOnce(without)) == page, "a nodelist line longer than 32,766 bytes ends the run with 5");
+  Expect(FindPage(without, RunOnce(without)) == page,
+         "a nodelist line longer than 32,766 bytes ends the run with 5");
 }
 
 }  // namespace tabulon::fuzz

@@ -7,7 +7,8 @@ namespace tabulon::fuzz {
 FuzzInput SplitInput(std::string_view bytes) {
   std::array<std::string, 4> pieces;
   for (std::size_t i = 0; i < pieces.size(); ++i) {
-    const std::size_t cut = i + 1 < pieces.size() ? bytes.find(kPieceSeparator) : std::string_view::npos;
+    const std::size_t cut =
+        i + 1 < pieces.size() ? bytes.find(kPieceSeparator) : std::string_view::npos;
     pieces[i] = std::string(bytes.substr(0, cut));
     if (cut == std::string_view::npos) break;
     bytes.remove_prefix(cut + kPieceSeparator.size());

@@ -11,7 +11,8 @@ namespace {
 // Keeps a copy of what the run writes to its new page, which a failed run removes.
 class NewPageRecorder : public ForwardingFileSystem {
  public:
-  NewPageRecorder(FileSystem& inner, std::optional<std::string>& written) : ForwardingFileSystem(inner), written_(written) {}
+  NewPageRecorder(FileSystem& inner, std::optional<std::string>& written)
+      : ForwardingFileSystem(inner), written_(written) {}
   NewFile CreateUnique(std::string_view prefix) override {
     const NewFile page = ForwardingFileSystem::CreateUnique(prefix);
     handle_ = page.handle;
@@ -50,7 +51,8 @@ RunOutcome RunOnce(const FuzzInput& input) {
   outcome.report_waits = keyboard.waits;
   outcome.key_waits = keyboard.any_key_waits;
   outcome.open_handles = files.OpenHandles();
-  for (const std::string& name : files.Names()) outcome.entries.emplace_back(name, files.Contents(name));
+  for (const std::string& name : files.Names())
+    outcome.entries.emplace_back(name, files.Contents(name));
   return outcome;
 }
 

@@ -43,7 +43,8 @@ std::string ReportTranscript(int number) {
 }
 
 bool IsText(const ConsoleOperation& operation) {
-  return operation.kind == ConsoleOperation::kWrite || operation.kind == ConsoleOperation::kWriteLine;
+  return operation.kind == ConsoleOperation::kWrite ||
+         operation.kind == ConsoleOperation::kWriteLine;
 }
 
 std::string Transcribed(const ConsoleOperation& operation) {
@@ -56,7 +57,8 @@ std::string Transcribed(const ConsoleOperation& operation) {
 // bytes dropped, as the reader drops them.
 std::string ValueSource(const FuzzInput& input) {
   std::string source;
-  for (const std::string* piece : {&input.configuration, &input.header, &input.footer, &input.nodelist}) {
+  for (const std::string* piece :
+       {&input.configuration, &input.header, &input.footer, &input.nodelist}) {
     for (const char byte : *piece)
       if (byte != '\0') source.push_back(byte);
     source.push_back('\n');
@@ -66,7 +68,8 @@ std::string ValueSource(const FuzzInput& input) {
 
 // A number field: no comma, and cut from the input.
 bool IsField(std::string_view value, const std::string& source) {
-  return value.find(',') == std::string_view::npos && (value.empty() || source.find(value) != std::string::npos);
+  return value.find(',') == std::string_view::npos &&
+         (value.empty() || source.find(value) != std::string::npos);
 }
 
 // Checks the value written on row 3, 5 or 7 and follows the zone shown last.
@@ -86,7 +89,8 @@ void CheckValue(int row, std::string_view text, const std::string& source, std::
     return;
   }
   bool cut = false;
-  for (std::size_t at = rest.find('\\'); at != std::string_view::npos && !cut; at = rest.find('\\', at + 1))
+  for (std::size_t at = rest.find('\\'); at != std::string_view::npos && !cut;
+       at = rest.find('\\', at + 1))
     cut = IsField(rest.substr(0, at), source) && IsField(rest.substr(at + 1), source);
   Expect(cut, "the node row shows zone, colon, net, a backslash and the node");
 }
@@ -105,7 +109,8 @@ void CheckEnding(const FuzzInput& input, const RunOutcome& outcome) {
   Expect(outcome.key_waits == 0, "no break, so no break prompt");
   Expect(outcome.open_handles == 0, "every file is closed when the run ends");
   if (const int number = ConfigurationFailure(input))
-    Expect(outcome.status == number, "a configuration file without three readable lines fails with its number");
+    Expect(outcome.status == number,
+           "a configuration file without three readable lines fails with its number");
 }
 
 std::optional<std::string> FindPage(const FuzzInput& input, const RunOutcome& outcome) {
@@ -132,12 +137,15 @@ std::optional<std::string> FindPage(const FuzzInput& input, const RunOutcome& ou
     for (const auto& old : before) known = known || old.first == entry.first;
     if (!known) written.push_back(entry);
   }
-  Expect(deleted.size() <= 1 && written.size() <= 1, "no file but the page is created, changed or deleted");
-  if (outcome.status != 0) Expect(deleted.empty() && written.empty(), "a failed run leaves every file as it was");
+  Expect(deleted.size() <= 1 && written.size() <= 1,
+         "no file but the page is created, changed or deleted");
+  if (outcome.status != 0)
+    Expect(deleted.empty() && written.empty(), "a failed run leaves every file as it was");
   if (written.empty()) return std::nullopt;
   Expect(written[0].second.has_value(), "no directory is created");
   if (!deleted.empty())
-    Expect(UCase(deleted[0]) == UCase(written[0].first), "the file deleted is the old page under another case");
+    Expect(UCase(deleted[0]) == UCase(written[0].first),
+           "the file deleted is the old page under another case");
   return written[0].second;
 }
 
@@ -145,13 +153,17 @@ void CheckCompletePage(const FuzzInput& input, const std::optional<std::string>&
   Expect(page.has_value(), "a complete run leaves a page");
   const TemplateCopy header = CopiedTemplate(input.header);
   const TemplateCopy footer = CopiedTemplate(input.footer);
-  Expect(header.complete && footer.complete, "a template line too long to copy ends the run with a failure");
+  Expect(header.complete && footer.complete,
+         "a template line too long to copy ends the run with a failure");
   const std::string front = Joined(header.lines) + Joined(TableHeadLines());
   const std::string back = Joined(TableFootLines(kToday)) + Joined(footer.lines);
-  Expect(page->size() >= front.size() + back.size() && page->starts_with(front) && page->ends_with(back),
+  Expect(page->size() >= front.size() + back.size() && page->starts_with(front) &&
+             page->ends_with(back),
          "a complete page is header, table opening, rows, table end and footer");
   std::vector<std::string_view> rows;
-  Expect(SplitRows(std::string_view(*page).substr(front.size(), page->size() - front.size() - back.size()), rows),
+  Expect(SplitRows(std::string_view(*page).substr(front.size(),
+                                                  page->size() - front.size() - back.size()),
+                   rows),
          "between the column headers and the credit row stand only well-formed rows");
 }
 
@@ -160,10 +172,12 @@ void CheckFailedPage(const FuzzInput& input, const std::optional<std::string>& p
   const TemplateCopy header = CopiedTemplate(input.header);
   const std::string header_bytes = Joined(header.lines);
   if (page->size() <= header_bytes.size()) {
-    Expect(page->empty() || *page == header_bytes, "a page that ends in the header is empty or the whole header");
+    Expect(page->empty() || *page == header_bytes,
+           "a page that ends in the header is empty or the whole header");
     return;
   }
-  Expect(header.complete && page->starts_with(header_bytes), "a page that goes past the header holds all of it");
+  Expect(header.complete && page->starts_with(header_bytes),
+         "a page that goes past the header holds all of it");
   std::string_view rest = std::string_view(*page).substr(header_bytes.size());
   const std::string head = Joined(TableHeadLines());
   Expect(rest.starts_with(head), "after the header comes the table's opening");
@@ -172,7 +186,8 @@ void CheckFailedPage(const FuzzInput& input, const std::optional<std::string>& p
   const std::vector<std::string> foot = TableFootLines(kToday);
   const std::size_t credit = rest.find(foot[0]);
   std::vector<std::string_view> rows;
-  Expect(SplitRows(rest.substr(0, credit), rows), "a failed page holds only well-formed rows after its opening");
+  Expect(SplitRows(rest.substr(0, credit), rows),
+         "a failed page holds only well-formed rows after its opening");
   if (credit == std::string_view::npos) return;
   rest.remove_prefix(credit);
   Expect(rest.starts_with(Joined(foot)), "the table's end is written whole");
@@ -192,19 +207,22 @@ void CheckScreen(const FuzzInput& input, const RunOutcome& outcome) {
     std::string tail;
     while (report_start > 0 && tail.size() < expected.size()) {
       const ConsoleOperation& operation = operations[--report_start];
-      Expect(IsText(operation), "the report neither moves the cursor, nor clears, nor changes colour");
+      Expect(IsText(operation),
+             "the report neither moves the cursor, nor clears, nor changes colour");
       tail = Transcribed(operation) + tail;
     }
     Expect(tail == expected, "a failure ends with the report's five lines and nothing after them");
   } else {
-    Expect(!operations.empty() && Transcribed(operations.back()) == std::string("Processing Completed!") + kLineEndMark,
+    Expect(!operations.empty() && Transcribed(operations.back()) ==
+                                      std::string("Processing Completed!") + kLineEndMark,
            "a complete run ends with the completion text");
   }
 
   // Before the report: a cleared screen, fixed texts, the title and the values.
   const std::vector<ReferenceLine> configuration = ReferenceLines(input.configuration);
-  const std::string title =
-      "Processing " + (configuration.empty() ? std::string() : configuration[0].bytes) + " Nodelist File...";
+  const std::string title = "Processing " +
+                            (configuration.empty() ? std::string() : configuration[0].bytes) +
+                            " Nodelist File...";
   const std::string source = ValueSource(input);
   const std::string blanks(24, ' ');
   bool cleared = false;
@@ -219,7 +237,8 @@ void CheckScreen(const FuzzInput& input, const RunOutcome& outcome) {
         value_row = 0;
         break;
       case ConsoleOperation::kMove:
-        value_row = operation.column == 15 && (operation.row == 3 || operation.row == 5 || operation.row == 7)
+        value_row = operation.column == 15 &&
+                            (operation.row == 3 || operation.row == 5 || operation.row == 7)
                         ? operation.row
                         : 0;
         break;
@@ -233,7 +252,8 @@ void CheckScreen(const FuzzInput& input, const RunOutcome& outcome) {
           CheckValue(value_row, text, source, zone);
         } else {
           Expect(text == title || text.empty() || text == blanks || text == "Found Zone : " ||
-                     text == "Found Host : " || text == "Found Node : " || text == "Processing Completed!",
+                     text == "Found Host : " || text == "Found Node : " ||
+                     text == "Processing Completed!",
                  "away from the value cells only fixed texts and the title are written");
         }
         break;

@@ -53,11 +53,14 @@ bool WellFormedEntry(std::string_view inner) {
 }
 
 bool WellFormedRow(std::string_view row) {
-  if (row.starts_with(kEntryStart) && row.ends_with(kEntryEnd) && row.size() >= kEntryStart.size() + kEntryEnd.size())
-    return WellFormedEntry(row.substr(kEntryStart.size(), row.size() - kEntryStart.size() - kEntryEnd.size()));
+  if (row.starts_with(kEntryStart) && row.ends_with(kEntryEnd) &&
+      row.size() >= kEntryStart.size() + kEntryEnd.size())
+    return WellFormedEntry(
+        row.substr(kEntryStart.size(), row.size() - kEntryStart.size() - kEntryEnd.size()));
   if (row.starts_with(kCommentStart) && row.ends_with(kCommentEnd) &&
       row.size() >= kCommentStart.size() + kCommentEnd.size())
-    return Escaped(row.substr(kCommentStart.size(), row.size() - kCommentStart.size() - kCommentEnd.size()));
+    return Escaped(
+        row.substr(kCommentStart.size(), row.size() - kCommentStart.size() - kCommentEnd.size()));
   return false;
 }
 
@@ -65,14 +68,16 @@ bool WellFormedRow(std::string_view row) {
 
 std::vector<std::string> TableHeadLines() {
   return {"<Table bordercolor=\"00ffff\" align=\"center\" border=\"1\">\r\n",
-          "<tr><th>Node Number</th><th>BBS Name</th><th>SysOp Name</th><th>Location</th><th>Data Number</th></tr>\r\n"};
+          "<tr><th>Node Number</th><th>BBS Name</th><th>SysOp Name</th><th>Location</th><th>Data "
+          "Number</th></tr>\r\n"};
 }
 
 std::vector<std::string> TableFootLines(const Date& today) {
   char date[16];
   std::snprintf(date, sizeof date, "%02d-%02d-%04d", today.month, today.day, today.year);
   return {"<TR><TD colspan=5 align=\"right\">Tabulon (Version 2.0) Written by <br> <A HREF=\"" +
-              std::string(kCreditLinkHost) + "/bat/index.html\"> Corvale Software </A>  </TR></TD>\r\n",
+              std::string(kCreditLinkHost) +
+              "/bat/index.html\"> Corvale Software </A>  </TR></TD>\r\n",
           "</table>\r\n", "<P align=\"right\">last updated " + std::string(date) + " </P>\r\n"};
 }
 

@@ -24,7 +24,8 @@ struct TemplateCopy {
 TemplateCopy CopiedTemplate(std::string_view file);
 
 // The first `count` lines joined (all when count is past the end).
-std::string Joined(const std::vector<std::string>& lines, std::size_t count = static_cast<std::size_t>(-1));
+std::string Joined(const std::vector<std::string>& lines,
+                   std::size_t count = static_cast<std::size_t>(-1));
 
 // Splits the bytes between the column-header row and the credit row into table
 // rows, each with its CR LF. Returns false when some part is no well-formed row:

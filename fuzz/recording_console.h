@@ -12,8 +12,8 @@ namespace tabulon::fuzz {
 
 struct ConsoleOperation {
   enum Kind { kClear, kColour, kMove, kWrite, kWriteLine } kind;
-  int row = 0;     // kMove
-  int column = 0;  // kMove
+  int row = 0;       // kMove
+  int column = 0;    // kMove
   std::string text;  // kWrite, kWriteLine
 };
 

@@ -38,11 +38,10 @@ int ReportBeforeSetup(tabulon::Error error) {
   const int number = tabulon::Number(error);
   char digits[12];
   const auto end = std::to_chars(digits, digits + sizeof digits, number).ptr;
-  const std::string_view pieces[] = {"A Fatal error has occured!!\nError number ",
-                                     std::string_view(digits, static_cast<std::size_t>(end - digits)),
-                                     "\n Meaning:  \"",
-                                     tabulon::ErrorText(number),
-                                     "\"\n \nPress any key or wait for 30 seconds\n"};
+  const std::string_view pieces[] = {
+      "A Fatal error has occured!!\nError number ",
+      std::string_view(digits, static_cast<std::size_t>(end - digits)), "\n Meaning:  \"",
+      tabulon::ErrorText(number), "\"\n \nPress any key or wait for 30 seconds\n"};
   for (const std::string_view piece : pieces) Put(STDERR_FILENO, piece);
   return number;
 }
@@ -73,7 +72,8 @@ int Run(int argc, char** argv) {
   PosixFileSystem files;
   SystemClock clock;
   const bool on_terminal = isatty(STDOUT_FILENO) != 0;
-  const std::unique_ptr<Log> log = on_terminal ? nullptr : MakePosixLog(STDOUT_FILENO, STDERR_FILENO);
+  const std::unique_ptr<Log> log =
+      on_terminal ? nullptr : MakePosixLog(STDOUT_FILENO, STDERR_FILENO);
   const auto console = on_terminal ? MakeTerminalConsole(STDOUT_FILENO) : MakeQuietConsole();
   Platform platform{files, *console, keyboard, clock, log.get()};
   return RunConversion(platform, ArgumentText(argc, argv));

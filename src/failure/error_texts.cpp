@@ -39,8 +39,9 @@ constexpr std::array<std::pair<Error, std::string_view>, 22> kMessages{{
 
 std::string_view ErrorText(int number) {
   if (number == 0) return {};
-  const auto found = std::find_if(kMessages.begin(), kMessages.end(),
-                                  [number](const auto& entry) { return Number(entry.first) == number; });
+  const auto found = std::find_if(kMessages.begin(), kMessages.end(), [number](const auto& entry) {
+    return Number(entry.first) == number;
+  });
   return found == kMessages.end() ? std::string_view("Unprintable error") : found->second;
 }
 

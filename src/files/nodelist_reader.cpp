@@ -13,7 +13,8 @@ void LocateNodelist(Session& session) {
   session.concern = {pattern, 0};
   session.candidates = MatchCount{};
   // The old and the new page may share the nodelist's base name; neither is a nodelist.
-  const Text found = UCase(files.FindFirstMatch(pattern, session.page.Skips(), &session.candidates));
+  const Text found =
+      UCase(files.FindFirstMatch(pattern, session.page.Skips(), &session.candidates));
   state.FoundNodelist = Text(LTrim(RTrim(found)));
 }
 
@@ -26,7 +27,8 @@ void OpenNodelist(Session& session) {
   session.concern = {state.NodelistPath, 0};
   state.ListFile = session.reader.OpenTextFile(state.NodelistPath);
   // A path built from another file's extension can still name the old page.
-  if (session.page.IsOldPage(session.platform.files.Identity(state.ListFile))) Raise(Error::kFileAlreadyOpen);
+  if (session.page.IsOldPage(session.platform.files.Identity(state.ListFile)))
+    Raise(Error::kFileAlreadyOpen);
 }
 
 void ReadListLine(Session& session) {

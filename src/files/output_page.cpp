@@ -39,14 +39,16 @@ void OutputPage::Write(std::string_view line) {
     files_.Write(new_.handle, line);
   } catch (const Failure& failure) {
     write_failed_ = true;
-    if (failure.error() == Error::kDiskFull) new_.handle = 0;  // a short write has closed the handle
+    if (failure.error() == Error::kDiskFull)
+      new_.handle = 0;  // a short write has closed the handle
     throw;
   }
 }
 
 void OutputPage::Complete() {
   Open();
-  files_.SetPermissions(new_.handle, old_.type == EntryType::kFile ? old_.permissions : files_.NewFilePermissions());
+  files_.SetPermissions(
+      new_.handle, old_.type == EntryType::kFile ? old_.permissions : files_.NewFilePermissions());
   files_.Sync(new_.handle);
   // The new page must still be the file this run made: one deleted or replaced behind
   // the run's back has lost its lines (76 when its folder went with it).
@@ -58,7 +60,8 @@ void OutputPage::Complete() {
   completed_ = true;
   files_.Close(new_.handle);
   new_.handle = 0;
-  if (old_.type == EntryType::kFile && SplitPath(old_.path).name != name_) files_.DeleteIfSame(old_.path, old_.id);
+  if (old_.type == EntryType::kFile && SplitPath(old_.path).name != name_)
+    files_.DeleteIfSame(old_.path, old_.id);
 }
 
 void OutputPage::Discard() noexcept {

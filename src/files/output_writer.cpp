@@ -7,7 +7,9 @@ namespace tabulon {
 namespace {
 
 // A failure from here on concerns the page.
-void ConcernPage(Session& session) { session.concern = {EffectiveOutputName(session.state.OutputPath), 0}; }
+void ConcernPage(Session& session) {
+  session.concern = {EffectiveOutputName(session.state.OutputPath), 0};
+}
 
 }  // namespace
 
@@ -16,7 +18,8 @@ Text EffectiveOutputName(std::string_view output_path) { return Text(LTrim(RTrim
 void CheckOutput(Session& session) {
   const RunState& state = session.state;
   ConcernPage(session);
-  session.page.Check(EffectiveOutputName(state.OutputPath), {state.ConfigPath, "header.txt", "footer.txt"});
+  session.page.Check(EffectiveOutputName(state.OutputPath),
+                     {state.ConfigPath, "header.txt", "footer.txt"});
 }
 
 void AppendOutputLine(OutputPage& page, Text& out_line) {

@@ -36,7 +36,7 @@ struct Session {
   Concern concern;
   RowCounts rows;
   MatchCount candidates;  // the files the nodelist search matched
-  OutputPage page;  // last, so that it goes first: a page not completed is removed
+  OutputPage page;        // last, so that it goes first: a page not completed is removed
 };
 
 }  // namespace tabulon

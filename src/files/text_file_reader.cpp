@@ -39,7 +39,8 @@ TextFileReader::Source& TextFileReader::Get(int handle) {
 }
 
 bool TextFileReader::Forget(int handle) {
-  return std::erase_if(sources_, [handle](const auto& source) { return source->handle == handle; }) > 0;
+  return std::erase_if(sources_,
+                       [handle](const auto& source) { return source->handle == handle; }) > 0;
 }
 
 bool TextFileReader::Fill(Source& source) {

@@ -30,7 +30,7 @@ class TextFileReader {
   void CloseFile(int handle);
 
  private:
-  struct Source;  // one open file: its handle, read-ahead block and end flag
+  struct Source;            // one open file: its handle, read-ahead block and end flag
   Source& Get(int handle);  // error 52 when the reader holds no such handle
   bool Forget(int handle);  // drops the source of `handle`; false when there was none
   // Makes at least one unread byte available; false at the end of the file.

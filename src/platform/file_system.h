@@ -21,7 +21,13 @@ struct FileId {
 };
 
 // What a directory entry is, seen without following a symbolic link at its name.
-enum class EntryType { kMissing, kFile, kDirectory, kLink, kOther };  // kOther: device, FIFO, socket
+enum class EntryType {
+  kMissing,
+  kFile,
+  kDirectory,
+  kLink,
+  kOther
+};  // kOther: device, FIFO, socket
 
 struct EntryInfo {
   Text path;  // the path as found: each component exact, else its first folded match
@@ -96,7 +102,8 @@ class FileSystem {
   // pattern's last component matches ("*" and "?"; name and extension apart, ASCII
   // letters folded), passing over what `skips` names; empty when none does. Given
   // `count`, the search goes on to the end and counts every match.
-  virtual Text FindFirstMatch(std::string_view pattern, const SearchSkips& skips, MatchCount* count = nullptr) = 0;
+  virtual Text FindFirstMatch(std::string_view pattern, const SearchSkips& skips,
+                              MatchCount* count = nullptr) = 0;
 };
 
 }  // namespace tabulon

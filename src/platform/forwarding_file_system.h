@@ -13,7 +13,9 @@ class ForwardingFileSystem : public FileSystem {
   int Open(std::string_view path) override { return inner_.Open(path); }
   void Close(int handle) override { inner_.Close(handle); }
   void CloseAll() override { inner_.CloseAll(); }
-  std::size_t Read(int handle, char* buffer, std::size_t size) override { return inner_.Read(handle, buffer, size); }
+  std::size_t Read(int handle, char* buffer, std::size_t size) override {
+    return inner_.Read(handle, buffer, size);
+  }
   void Write(int handle, std::string_view bytes) override { inner_.Write(handle, bytes); }
   FileId Identity(int handle) override { return inner_.Identity(handle); }
   void SetPermissions(int handle, unsigned bits) override { inner_.SetPermissions(handle, bits); }
@@ -23,8 +25,11 @@ class ForwardingFileSystem : public FileSystem {
   EntryInfo Inspect(std::string_view path) override { return inner_.Inspect(path); }
   NewFile CreateUnique(std::string_view prefix) override { return inner_.CreateUnique(prefix); }
   void Rename(std::string_view from, std::string_view to) override { inner_.Rename(from, to); }
-  bool DeleteIfSame(std::string_view path, const FileId& id) override { return inner_.DeleteIfSame(path, id); }
-  Text FindFirstMatch(std::string_view pattern, const SearchSkips& skips, MatchCount* count = nullptr) override {
+  bool DeleteIfSame(std::string_view path, const FileId& id) override {
+    return inner_.DeleteIfSame(path, id);
+  }
+  Text FindFirstMatch(std::string_view pattern, const SearchSkips& skips,
+                      MatchCount* count = nullptr) override {
     return inner_.FindFirstMatch(pattern, skips, count);
   }
 

@@ -59,7 +59,8 @@ std::string MemoryFileSystem::Resolve(std::string_view path) const {
     if (!resolved.empty() && resolved != "/") resolved.push_back('/');
     const std::size_t at = resolved.size();
     resolved.append(part);
-    if (resolving && !std::any_of(entries_.begin(), entries_.end(), [&](const Entry& e) { return e.path == resolved; })) {
+    if (resolving && !std::any_of(entries_.begin(), entries_.end(),
+                                  [&](const Entry& e) { return e.path == resolved; })) {
       const auto folded = std::find_if(entries_.begin(), entries_.end(), [&](const Entry& e) {
         return Parent(e.path) == std::string_view(parent == "/" ? "" : parent) &&
                SameNameFolded(SplitPath(e.path).name, part);
@@ -104,7 +105,8 @@ void MemoryFileSystem::AddFile(std::string_view path, std::string_view bytes) {
 }
 
 MemoryFileSystem::Entry& MemoryFileSystem::AddNewFile(const std::string& path) {
-  entries_.push_back(Entry{path, false, false, next_inode_++, std::make_shared<std::string>(), NewFilePermissions()});
+  entries_.push_back(Entry{path, false, false, next_inode_++, std::make_shared<std::string>(),
+                           NewFilePermissions()});
   return entries_.back();
 }
 
@@ -132,7 +134,8 @@ std::vector<std::string> MemoryFileSystem::Names() const {
 }
 
 int MemoryFileSystem::OpenHandles() const {
-  return static_cast<int>(std::count_if(handles_.begin(), handles_.end(), [](const Handle& h) { return h.open; }));
+  return static_cast<int>(
+      std::count_if(handles_.begin(), handles_.end(), [](const Handle& h) { return h.open; }));
 }
 
 int MemoryFileSystem::Open(std::string_view path) {
@@ -152,7 +155,8 @@ int MemoryFileSystem::Open(std::string_view path) {
 }
 
 MemoryFileSystem::Handle& MemoryFileSystem::Get(int handle) {
-  if (handle < 1 || handle > kMaxHandles || !handles_[handle].open) Raise(Error::kBadFileNameOrNumber);
+  if (handle < 1 || handle > kMaxHandles || !handles_[handle].open)
+    Raise(Error::kBadFileNameOrNumber);
   return handles_[handle];
 }
 
@@ -249,7 +253,9 @@ void MemoryFileSystem::Rename(std::string_view from, std::string_view to) {
   const std::string source = Normalise(from);
   const std::string target = Normalise(to);
   if (!DirectoryExists(std::string(Parent(target)))) Raise(Error::kPathNotFound);
-  if (Find(source) == nullptr) Raise(DirectoryExists(std::string(Parent(source))) ? Error::kFileNotFound : Error::kPathNotFound);
+  if (Find(source) == nullptr)
+    Raise(DirectoryExists(std::string(Parent(source))) ? Error::kFileNotFound
+                                                       : Error::kPathNotFound);
   if (source == target) return;
   if (const Entry* replaced = Find(target)) {
     if (replaced->directory) Raise(Error::kPathFileAccessError);
@@ -265,16 +271,21 @@ bool MemoryFileSystem::DeleteIfSame(std::string_view path, const FileId& id) {
   return true;
 }
 
-Text MemoryFileSystem::FindFirstMatch(std::string_view pattern, const SearchSkips& skips, MatchCount* count) {
+Text MemoryFileSystem::FindFirstMatch(std::string_view pattern, const SearchSkips& skips,
+                                      MatchCount* count) {
   const PathParts parts = SplitPath(pattern);
   if (HasWildcard(parts.directory)) Raise(Error::kBadFileName);
   if (parts.name.rfind('.') == 0) Raise(Error::kBadFileName);  // no name before the extension: ".*"
   const std::string dir = Resolve(parts.directory);
   if (!DirectoryExists(dir)) return {};
   for (const Entry& entry : entries_) {
-    if (entry.directory || Parent(entry.path) != (dir == "/" ? std::string_view{} : std::string_view(dir))) continue;
+    if (entry.directory ||
+        Parent(entry.path) != (dir == "/" ? std::string_view{} : std::string_view(dir)))
+      continue;
     const std::string_view name = SplitPath(entry.path).name;
-    if (std::find(skips.files.begin(), skips.files.end(), FileId{kDevice, entry.inode}) != skips.files.end()) continue;
+    if (std::find(skips.files.begin(), skips.files.end(), FileId{kDevice, entry.inode}) !=
+        skips.files.end())
+      continue;
     if (!skips.hidden_prefix.empty() && BeginsWithFolded(name, skips.hidden_prefix)) continue;
     if (!MatchesWildcard(parts.name, name)) continue;
     if (count == nullptr) return UCase(name);

@@ -2,9 +2,9 @@
 // the POSIX one: for tests and the fuzzer, which must not touch the disk.
 #pragma once
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
-#include <array>
 #include <memory>
 #include <optional>
 #include <string>
@@ -50,7 +50,8 @@ class MemoryFileSystem : public FileSystem {
   NewFile CreateUnique(std::string_view prefix) override;
   void Rename(std::string_view from, std::string_view to) override;
   bool DeleteIfSame(std::string_view path, const FileId& id) override;
-  Text FindFirstMatch(std::string_view pattern, const SearchSkips& skips, MatchCount* count = nullptr) override;
+  Text FindFirstMatch(std::string_view pattern, const SearchSkips& skips,
+                      MatchCount* count = nullptr) override;
 
  private:
   struct Entry {

@@ -88,8 +88,10 @@ class TerminalConsole : public MemoryScreen {
     }
     out_ += Cp437Glyph(static_cast<unsigned char>(cell.byte));
     // After column 80 terminals differ in where the cursor is; the next byte moves.
-    if (column < kScreenColumns) SetKnownCursor(row, column + 1);
-    else cursor_known_ = false;
+    if (column < kScreenColumns)
+      SetKnownCursor(row, column + 1);
+    else
+      cursor_known_ = false;
   }
 
   void OnLineEnd() override {
@@ -98,7 +100,9 @@ class TerminalConsole : public MemoryScreen {
 
   void OnScroll() override {
     if (!cleared_) return;  // the stream's own line end scrolled the terminal
-    out_ += "\x1b[24;1H\x1b" "D";  // index on the bottom row of the scroll region
+    out_ +=
+        "\x1b[24;1H\x1b"
+        "D";  // index on the bottom row of the scroll region
     SetKnownCursor(kTextRows, 1);
   }
 
@@ -152,6 +156,8 @@ int SgrColour(int colour) {
   return (c < 8 ? 30 : 90) + kAnsi[c & 7];
 }
 
-std::unique_ptr<Console> MakeTerminalConsole(int fd) { return std::make_unique<TerminalConsole>(fd); }
+std::unique_ptr<Console> MakeTerminalConsole(int fd) {
+  return std::make_unique<TerminalConsole>(fd);
+}
 
 }  // namespace tabulon

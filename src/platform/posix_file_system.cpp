@@ -27,15 +27,20 @@ bool DirectoryExists(const std::string& directory) {
 
 // The one place where an errno becomes an error.
 Error ErrorOf(int error, Access access, const std::string& path) {
-  if (error == ENOENT) return DirectoryExists(std::string(SplitPath(path).directory)) ? Error::kFileNotFound : Error::kPathNotFound;
+  if (error == ENOENT)
+    return DirectoryExists(std::string(SplitPath(path).directory)) ? Error::kFileNotFound
+                                                                   : Error::kPathNotFound;
   if (error == ENOTDIR) return Error::kPathNotFound;
   if (error == ENAMETOOLONG) return Error::kBadFileName;
   if (error == EMFILE || error == ENFILE) return Error::kTooManyFiles;
   if (error == ENOMEM) return Error::kOutOfMemory;
   if (error == EACCES || error == EPERM || error == EISDIR) return Error::kPathFileAccessError;
-  if (error == EROFS || error == EBUSY || error == ETXTBSY || error == EAGAIN || error == EWOULDBLOCK) return Error::kPermissionDenied;
+  if (error == EROFS || error == EBUSY || error == ETXTBSY || error == EAGAIN ||
+      error == EWOULDBLOCK)
+    return Error::kPermissionDenied;
   if (error == EIO) return Error::kDeviceIoError;
-  if (error == ENOSPC || error == EDQUOT || error == EFBIG) return access == Access::kWrite ? Error::kDiskFull : Error::kTooManyFiles;
+  if (error == ENOSPC || error == EDQUOT || error == EFBIG)
+    return access == Access::kWrite ? Error::kDiskFull : Error::kTooManyFiles;
   switch (access) {
     case Access::kOpenForReading:
     case Access::kDelete:
@@ -49,7 +54,9 @@ Error ErrorOf(int error, Access access, const std::string& path) {
   return Error::kPathFileAccessError;
 }
 
-[[noreturn]] void RaiseErrno(Access access, const std::string& path = {}) { Raise(ErrorOf(errno, access, path)); }
+[[noreturn]] void RaiseErrno(Access access, const std::string& path = {}) {
+  Raise(ErrorOf(errno, access, path));
+}
 
 // A break signal that has come ends the run from inside a read or write too: one that
 // blocks (a stalled FIFO) or one that never finishes a line (a device of NUL bytes).
@@ -94,7 +101,8 @@ bool Skipped(std::string_view name, const FileId& id, const SearchSkips& skips) 
 
 // Six letters and digits, different in every process and for every call.
 std::string UniqueSuffix() {
-  static std::mt19937_64 generator(std::random_device{}() ^ (static_cast<std::uint64_t>(::getpid()) << 32));
+  static std::mt19937_64 generator(std::random_device{}() ^
+                                   (static_cast<std::uint64_t>(::getpid()) << 32));
   constexpr std::string_view kAlphabet = "0123456789abcdefghijklmnopqrstuvwxyz";
   std::string suffix(6, '0');
   for (char& c : suffix) c = kAlphabet[generator() % kAlphabet.size()];
@@ -167,12 +175,14 @@ int PosixFileSystem::Adopt(int fd, const FileId& id) {
 }
 
 PosixFileSystem::Slot& PosixFileSystem::Get(int handle) {
-  if (handle < 1 || static_cast<std::size_t>(handle) >= slots_.size() || slots_[handle].fd < 0) Raise(Error::kBadFileNameOrNumber);
+  if (handle < 1 || static_cast<std::size_t>(handle) >= slots_.size() || slots_[handle].fd < 0)
+    Raise(Error::kBadFileNameOrNumber);
   return slots_[handle];
 }
 
 void PosixFileSystem::Close(int handle) {
-  if (handle < 1 || static_cast<std::size_t>(handle) >= slots_.size() || slots_[handle].fd < 0) return;
+  if (handle < 1 || static_cast<std::size_t>(handle) >= slots_.size() || slots_[handle].fd < 0)
+    return;
   ::close(slots_[handle].fd);
   slots_[handle] = Slot{};
 }
@@ -274,7 +284,8 @@ NewFile PosixFileSystem::CreateUnique(std::string_view prefix) {
     // Exclusive: an entry of that name, a dangling link included, makes it fail.
     int fd;
     do {
-      fd = ::open(name.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC | O_NOCTTY, 0666);
+      fd =
+          ::open(name.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC | O_NOCTTY, 0666);
     } while (fd < 0 && errno == EINTR);
     if (fd < 0 && errno == EEXIST && attempt < kTries) continue;
     if (fd < 0) RaiseErrno(Access::kOpenForWriting, name);
@@ -309,11 +320,14 @@ bool PosixFileSystem::DeleteIfSame(std::string_view path, const FileId& id) {
   RaiseErrno(Access::kDelete, name);
 }
 
-Text PosixFileSystem::FindFirstMatch(std::string_view pattern, const SearchSkips& skips, MatchCount* count) {
+Text PosixFileSystem::FindFirstMatch(std::string_view pattern, const SearchSkips& skips,
+                                     MatchCount* count) {
   const PathParts parts = SplitPath(pattern);
-  if (BadName(parts.directory) || parts.name.find('\0') != std::string_view::npos) Raise(Error::kBadFileName);
+  if (BadName(parts.directory) || parts.name.find('\0') != std::string_view::npos)
+    Raise(Error::kBadFileName);
   if (parts.name.rfind('.') == 0) Raise(Error::kBadFileName);  // no name before the extension: ".*"
-  const std::string directory = parts.directory.empty() ? std::string(".") : ResolvePath(parts.directory);
+  const std::string directory =
+      parts.directory.empty() ? std::string(".") : ResolvePath(parts.directory);
   const Directory listing(::opendir(directory.c_str()));
   if (!listing) {
     if (errno == ENOENT || errno == ENOTDIR) return {};

@@ -30,7 +30,8 @@ class PosixFileSystem : public FileSystem {
   NewFile CreateUnique(std::string_view prefix) override;
   void Rename(std::string_view from, std::string_view to) override;
   bool DeleteIfSame(std::string_view path, const FileId& id) override;
-  Text FindFirstMatch(std::string_view pattern, const SearchSkips& skips, MatchCount* count = nullptr) override;
+  Text FindFirstMatch(std::string_view pattern, const SearchSkips& skips,
+                      MatchCount* count = nullptr) override;
 
  private:
   struct Slot {

@@ -46,7 +46,8 @@ class BreakSignalsBlocked {
 };
 
 // Waits for `fds` (may be none) under the break signals' unblocked mask.
-int WaitFor(pollfd* fds, nfds_t count, std::chrono::milliseconds limit, const BreakSignalsBlocked& blocked) {
+int WaitFor(pollfd* fds, nfds_t count, std::chrono::milliseconds limit,
+            const BreakSignalsBlocked& blocked) {
   const auto ms = std::max<std::chrono::milliseconds::rep>(limit.count(), 0);
   timespec timeout{static_cast<time_t>(ms / 1000), static_cast<long>(ms % 1000) * 1000000L};
   return ppoll(fds, count, &timeout, blocked.unblocked());
@@ -103,7 +104,9 @@ PosixKeyboard::~PosixKeyboard() {
   if (terminal_ >= 0) close(terminal_);
 }
 
-bool PosixKeyboard::InForeground() const { return terminal_ >= 0 && tcgetpgrp(terminal_) == getpgrp(); }
+bool PosixKeyboard::InForeground() const {
+  return terminal_ >= 0 && tcgetpgrp(terminal_) == getpgrp();
+}
 
 int PosixKeyboard::PendingBreak() { return PendingSignal(); }
 
@@ -130,7 +133,8 @@ void PosixKeyboard::WaitForKeyOrTimeout(std::chrono::seconds limit) {
         continue;
       }
       pollfd key{terminal_, POLLIN, 0};
-      if (WaitFor(&key, 1, left(), blocked) > 0 && (key.revents & (POLLHUP | POLLERR | POLLNVAL))) break;
+      if (WaitFor(&key, 1, left(), blocked) > 0 && (key.revents & (POLLHUP | POLLERR | POLLNVAL)))
+        break;
     }
     SetModes(terminal_, before);
     return;

@@ -42,7 +42,8 @@ class Stream {
       // A line handed over in pieces of at most a pipe's atomic size, so that a
       // stream that says it is ready takes each piece without blocking.
       if (PendingSignal() != 0 && !TakesWrite(fd_, kEndingPatienceMs)) return;
-      const std::size_t piece = PendingSignal() != 0 ? std::min<std::size_t>(rest.size(), PIPE_BUF) : rest.size();
+      const std::size_t piece =
+          PendingSignal() != 0 ? std::min<std::size_t>(rest.size(), PIPE_BUF) : rest.size();
       const ssize_t put = ::write(fd_, rest.data(), piece);
       if (put >= 0) {
         rest.remove_prefix(static_cast<std::size_t>(put));

@@ -5,7 +5,9 @@
 namespace tabulon {
 namespace {
 
-constexpr char AsciiUpper(char byte) { return byte >= 'a' && byte <= 'z' ? static_cast<char>(byte - 'a' + 'A') : byte; }
+constexpr char AsciiUpper(char byte) {
+  return byte >= 'a' && byte <= 'z' ? static_cast<char>(byte - 'a' + 'A') : byte;
+}
 
 bool Folded(char a, char b) { return AsciiUpper(a) == AsciiUpper(b); }
 
@@ -13,7 +15,8 @@ bool Folded(char a, char b) { return AsciiUpper(a) == AsciiUpper(b); }
 bool MatchPart(std::string_view pattern, std::string_view text) {
   std::size_t p = 0, t = 0, star = std::string_view::npos, resume = 0;
   while (t < text.size()) {
-    if (p < pattern.size() && (pattern[p] == '?' || (pattern[p] != '*' && Folded(pattern[p], text[t])))) {
+    if (p < pattern.size() &&
+        (pattern[p] == '?' || (pattern[p] != '*' && Folded(pattern[p], text[t])))) {
       ++p;
       ++t;
     } else if (p < pattern.size() && pattern[p] == '*') {
@@ -61,7 +64,9 @@ bool BeginsWithFolded(std::string_view name, std::string_view prefix) {
   return name.size() >= prefix.size() && SameNameFolded(name.substr(0, prefix.size()), prefix);
 }
 
-bool HasWildcard(std::string_view text) { return text.find_first_of("*?") != std::string_view::npos; }
+bool HasWildcard(std::string_view text) {
+  return text.find_first_of("*?") != std::string_view::npos;
+}
 
 PathParts SplitPath(std::string_view path) {
   const auto slash = path.rfind('/');

@@ -9,9 +9,11 @@
 namespace tabulon {
 namespace {
 
-constexpr std::string_view kTableOpen = "<Table bordercolor=\"00ffff\" align=\"center\" border=\"1\">";
+constexpr std::string_view kTableOpen =
+    "<Table bordercolor=\"00ffff\" align=\"center\" border=\"1\">";
 constexpr std::string_view kColumnHeads =
-    "<tr><th>Node Number</th><th>BBS Name</th><th>SysOp Name</th><th>Location</th><th>Data Number</th></tr>";
+    "<tr><th>Node Number</th><th>BBS Name</th><th>SysOp Name</th><th>Location</th><th>Data "
+    "Number</th></tr>";
 constexpr std::string_view kZoneCell = "<tr><td>Zone ";
 constexpr std::string_view kHostCell = "<tr><td>Host ";
 constexpr std::string_view kNodeCell = "<tr><td>";
@@ -40,10 +42,14 @@ constexpr std::array<bool, 256> kNeedsReference = MakeReferenceTable();
 
 std::string_view ReferenceFor(char byte) {
   switch (byte) {
-    case '&': return "&amp;";
-    case '<': return "&lt;";
-    case '>': return "&gt;";
-    default: return "&quot;";
+    case '&':
+      return "&amp;";
+    case '<':
+      return "&lt;";
+    case '>':
+      return "&gt;";
+    default:
+      return "&quot;";
   }
 }
 
@@ -98,10 +104,12 @@ void AppendFixedLine(RunState& state, OutputPage& page, std::string_view line) {
 }
 
 // A zone or a host row: its cell names the entry by the number its scan has just set.
-void WriteNumberedRow(RunState& state, OutputPage& page, EntryKind kind, std::string_view cell, const Text& number) {
+void WriteNumberedRow(RunState& state, OutputPage& page, EntryKind kind, std::string_view cell,
+                      const Text& number) {
   ScanEntry(state, kind);
   BuildRow(state.OutLine, cell, Value{number}, kCellBreak, Value{state.NodeName}, kCellBreak,
-           Value{state.SysopName}, kCellBreak, Value{state.Location}, kCellBreak, Value{state.Phone}, kRowEnd);
+           Value{state.SysopName}, kCellBreak, Value{state.Location}, kCellBreak,
+           Value{state.Phone}, kRowEnd);
   AppendOutputLine(page, state.OutLine);
 }
 
@@ -122,9 +130,10 @@ void WriteHostRow(RunState& state, OutputPage& page) {
 
 void WriteNodeRow(RunState& state, OutputPage& page) {
   ScanEntry(state, EntryKind::kNode);
-  BuildRow(state.OutLine, kNodeCell, Value{state.CurrentZone}, kZoneNetBreak, Value{state.CurrentNet},
-           kNetNodeBreak, Value{state.CurrentNode}, kCellBreak, Value{state.NodeName}, kCellBreak,
-           Value{state.SysopName}, kCellBreak, Value{state.Location}, kCellBreak, Value{state.Phone}, kRowEnd);
+  BuildRow(state.OutLine, kNodeCell, Value{state.CurrentZone}, kZoneNetBreak,
+           Value{state.CurrentNet}, kNetNodeBreak, Value{state.CurrentNode}, kCellBreak,
+           Value{state.NodeName}, kCellBreak, Value{state.SysopName}, kCellBreak,
+           Value{state.Location}, kCellBreak, Value{state.Phone}, kRowEnd);
   AppendOutputLine(page, state.OutLine);
 }
 

@@ -16,7 +16,8 @@ constexpr std::string_view kRegionKeyword = "REGION,";
 // KeywordWindow: the first nine bytes of the line (all of a shorter one), upper-cased.
 void SetKeywordWindow(RunState& state) {
   state.KeywordWindow.assign(std::string_view(state.CurrentLine).substr(0, kWindowSize));
-  for (char& byte : state.KeywordWindow) byte = static_cast<char>(UCaseByte(static_cast<unsigned char>(byte)));
+  for (char& byte : state.KeywordWindow)
+    byte = static_cast<char>(UCaseByte(static_cast<unsigned char>(byte)));
 }
 
 // A region line numbers the nodes listed after it, up to the next host line, as its
@@ -37,7 +38,9 @@ void DispatchLine(Session& session) {
   TrimInPlace(state.CurrentLine);
   SetKeywordWindow(state);
   const std::string_view window = state.KeywordWindow;
-  const auto holds = [window](std::string_view keyword) { return window.find(keyword) != std::string_view::npos; };
+  const auto holds = [window](std::string_view keyword) {
+    return window.find(keyword) != std::string_view::npos;
+  };
 
   if (holds(";")) {
     if (holds(";A ")) {

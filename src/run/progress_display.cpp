@@ -5,9 +5,9 @@
 namespace tabulon {
 namespace {
 
-constexpr int kLabelColour = 12;      // light red
-constexpr int kValueColour = 15;      // white
-constexpr int kTitleColour = 11;      // light cyan
+constexpr int kLabelColour = 12;       // light red
+constexpr int kValueColour = 15;       // white
+constexpr int kTitleColour = 11;       // light cyan
 constexpr int kCompletionColour = 10;  // light green
 constexpr int kValueColumn = 15;
 constexpr std::string_view kValueBlanks = "                        ";  // 24 blanks
@@ -16,7 +16,8 @@ Text ZoneValue(const RunState& state) { return state.CurrentZone + ":"; }
 
 // The host and node values, zone:net\ and zone:net\node, are built for every host
 // and node line, into one buffer that keeps its room from line to line.
-std::string_view JoinValue(Text& value, std::string_view zone, std::string_view net, std::string_view node) {
+std::string_view JoinValue(Text& value, std::string_view zone, std::string_view net,
+                           std::string_view node) {
   value.assign(zone);
   value += ':';
   value += net;

@@ -8,31 +8,34 @@
 namespace tabulon {
 
 void LogTitle(const Session& session) {
-  if (Log* log = session.platform.log) log->Progress("Processing " + session.state.NetworkName + " Nodelist File...");
+  if (Log* log = session.platform.log)
+    log->Progress("Processing " + session.state.NetworkName + " Nodelist File...");
 }
 
 void LogOtherCandidates(const Session& session) {
   Log* const log = session.platform.log;
   const MatchCount& found = session.candidates;
   if (log == nullptr || found.files < 2) return;
-  log->Trouble("Warning: " + std::to_string(found.files) + " files match " + session.state.NodelistBase +
-               ".*; reading " + found.first_on_disk);
+  log->Trouble("Warning: " + std::to_string(found.files) + " files match " +
+               session.state.NodelistBase + ".*; reading " + found.first_on_disk);
 }
 
 void LogCompletion(const Session& session) {
   Log* const log = session.platform.log;
   if (log == nullptr) return;
   const RowCounts& rows = session.rows;
-  log->Progress(session.state.NodelistPath + " -> " + EffectiveOutputName(session.state.OutputPath) + ": " +
-                std::to_string(rows.zone) + " zone, " + std::to_string(rows.host) + " host, " +
-                std::to_string(rows.node) + " node and " + std::to_string(rows.comment) + " comment rows");
+  log->Progress(session.state.NodelistPath + " -> " +
+                EffectiveOutputName(session.state.OutputPath) + ": " + std::to_string(rows.zone) +
+                " zone, " + std::to_string(rows.host) + " host, " + std::to_string(rows.node) +
+                " node and " + std::to_string(rows.comment) + " comment rows");
   log->Progress("Processing Completed!");
 }
 
 Text ConcernLine(const Session& session) {
   // A line that could not be written concerns the page, whatever line it came from.
-  const Concern concern = session.page.write_failed() ? Concern{EffectiveOutputName(session.state.OutputPath), 0}
-                                                      : session.concern;
+  const Concern concern = session.page.write_failed()
+                              ? Concern{EffectiveOutputName(session.state.OutputPath), 0}
+                              : session.concern;
   Text line = "file: " + (concern.path.empty() ? Text("(none named)") : concern.path);
   if (concern.line > 0) line += ", line " + std::to_string(concern.line);
   return line;

@@ -2,6 +2,7 @@
 // browser builds the table the converter wrote: one row per entry row, five cells in each
 // zone, host and node row, and the escaped characters of names shown as themselves.
 
+#include <gtest/gtest.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -11,8 +12,6 @@
 #include <string>
 #include <string_view>
 #include <vector>
-
-#include <gtest/gtest.h>
 
 #include "browser/page_dom.h"
 #include "browser/run_program.h"
@@ -57,10 +56,8 @@ class BrowserTest : public ::testing::Test {
   // Runs the converter in the scratch folder, which must end in a complete run, and
   // returns the page's bytes.
   std::string Convert(const std::string& config) {
-    const int status = RunProgram({{TABULON_PROGRAM, config},
-                                   dir_.path(),
-                                   dir_ / "screen.log",
-                                   dir_ / "screen.err"});
+    const int status = RunProgram(
+        {{TABULON_PROGRAM, config}, dir_.path(), dir_ / "screen.log", dir_ / "screen.err"});
     EXPECT_EQ(status, 0) << "the converter's screen output:\n" << ReadFile(dir_ / "screen.log");
     return ReadFile(dir_ / "nodes.html");
   }
@@ -121,12 +118,9 @@ TEST_F(BrowserTest, ExamplePage) {
     std::string_view text;
   };
   const Shown kNames[] = {
-      {"7:701/1", 1, "Ham & Eggs BBS"},
-      {"7:701/2", 1, "The \"Quiet\" Corner"},
-      {"7:701/6", 1, "Lamps <&> Ladders"},
-      {"8:801/1", 1, "Stone & Chisel"},
-      {"Zone 7", 2, "Ada Marsh"},
-      {"9:9/11", 3, "Far Point"},
+      {"7:701/1", 1, "Ham & Eggs BBS"},    {"7:701/2", 1, "The \"Quiet\" Corner"},
+      {"7:701/6", 1, "Lamps <&> Ladders"}, {"8:801/1", 1, "Stone & Chisel"},
+      {"Zone 7", 2, "Ada Marsh"},          {"9:9/11", 3, "Far Point"},
   };
   for (const Shown& name : kNames) {
     const DomRow* row = RowNumbered(rows, name.number);

@@ -192,8 +192,8 @@ std::vector<std::string> TableDifferences(const std::vector<DomRow>& dom,
     }
   }
   const DomRow& credit = dom.back();
-  if (credit.cells.size() != 1 || credit.cells.front().text.find("Tabulon (Version 2.0)") ==
-                                      std::string::npos) {
+  if (credit.cells.size() != 1 ||
+      credit.cells.front().text.find("Tabulon (Version 2.0)") == std::string::npos) {
     found.push_back("the last row is not the credit row");
   }
   return found;

@@ -13,8 +13,8 @@ using testing::FailureOf;
 
 TEST(TextOperations, MidAndRightFollowOneBasedPositions) {
   EXPECT_EQ(Mid("Host,123,", 6, 3), "123");
-  EXPECT_EQ(Mid("abc", 2, 10), "bc");     // fewer when the text ends first
-  EXPECT_EQ(Mid("abc", 4, 1), "");        // past the end
+  EXPECT_EQ(Mid("abc", 2, 10), "bc");  // fewer when the text ends first
+  EXPECT_EQ(Mid("abc", 4, 1), "");     // past the end
   EXPECT_EQ(Mid("abc", 1, 0), "");
   EXPECT_EQ(Right("NODELIST.233", 3), "233");
   EXPECT_EQ(Right("AB", 3), "AB");
@@ -33,7 +33,9 @@ TEST(TextOperations, TrimsRemoveBlanksOnly) {
 TEST(TextOperations, UCaseUsesTheFixedCodePageTable) {
   EXPECT_EQ(UCase("zone,abc"), "ZONE,ABC");
   const std::string from = "\x81\x82\x84\x87\x94\x98\xA4\xA6\xA7\xEC\x80\xE1\xFF";
-  const std::string to = "\x9A\x90\x8E\x80\x99Y\xA5" "AO\xED\x80\xE1\xFF";
+  const std::string to =
+      "\x9A\x90\x8E\x80\x99Y\xA5"
+      "AO\xED\x80\xE1\xFF";
   EXPECT_EQ(UCase(from), to);
   // Folding twice changes nothing more, so upper-cased names still find their files.
   for (int byte = 0; byte < 256; ++byte) {

@@ -39,7 +39,8 @@ std::vector<std::string> Lines(const std::string& text) {
 
 // The lines of the section that starts with `heading`, up to the next line that
 // starts with `next`.
-std::vector<std::string> Section(const std::string& document, const std::string& heading, const std::string& next) {
+std::vector<std::string> Section(const std::string& document, const std::string& heading,
+                                 const std::string& next) {
   std::vector<std::string> section;
   bool inside = false;
   for (const std::string& line : Lines(document)) {
@@ -69,7 +70,8 @@ std::vector<int> NumbersIn(std::string_view text) {
 // The texts between double quotes in `text`.
 std::vector<std::string> QuotedIn(std::string_view text) {
   std::vector<std::string> quoted;
-  for (std::size_t open = text.find('"'); open != std::string_view::npos; open = text.find('"', open)) {
+  for (std::size_t open = text.find('"'); open != std::string_view::npos;
+       open = text.find('"', open)) {
     const std::size_t close = text.find('"', open + 1);
     if (close == std::string_view::npos) break;
     quoted.emplace_back(text.substr(open + 1, close - open - 1));
@@ -96,7 +98,8 @@ void ReadUnraised(const std::string& text, ErrorListing& listing) {
   if (start == std::string::npos || have == std::string::npos) return;
   const std::vector<int> numbers = NumbersIn(std::string_view(text).substr(start, have - start));
   std::vector<std::string> messages;
-  const std::size_t after = text.find_first_not_of(' ', have + std::string_view(" have messages").size());
+  const std::size_t after =
+      text.find_first_not_of(' ', have + std::string_view(" have messages").size());
   if (after != std::string::npos && text[after] == '(')
     messages = QuotedIn(std::string_view(text).substr(after, text.find(')', after) - after));
   for (std::size_t i = 0; i < numbers.size(); ++i)
@@ -115,7 +118,8 @@ ErrorListing ManPageListing(const std::string& page) {
   ErrorListing listing;
   for (std::size_t i = 0; i + 1 < section.size(); ++i)
     if (section[i].starts_with(".B ") && AllDigits(section[i].substr(3)))
-      listing.described[std::stoi(section[i].substr(3))] = section[i + 1].substr(0, section[i + 1].find(':'));
+      listing.described[std::stoi(section[i].substr(3))] =
+          section[i + 1].substr(0, section[i + 1].find(':'));
   ReadUnraised(Joined(section), listing);
   return listing;
 }
@@ -130,7 +134,9 @@ ErrorListing ReadmeListing(const std::string& readme) {
     const std::size_t third = line.find('|', second + 1);
     if (third == std::string::npos) continue;
     const std::string number = Trimmed(std::string_view(line).substr(1, second - 1));
-    if (AllDigits(number)) listing.described[std::stoi(number)] = Trimmed(std::string_view(line).substr(second + 1, third - second - 1));
+    if (AllDigits(number))
+      listing.described[std::stoi(number)] =
+          Trimmed(std::string_view(line).substr(second + 1, third - second - 1));
   }
   ReadUnraised(Joined(section), listing);
   return listing;
@@ -143,7 +149,8 @@ void ExpectAgreesWithTheProgram(const ErrorListing& listing, bool unraised_have_
     listed.insert(number);
   }
   for (const auto& [number, message] : listing.unraised) {
-    EXPECT_FALSE(listing.described.contains(number)) << "error " << number << " is described and listed as not raised";
+    EXPECT_FALSE(listing.described.contains(number))
+        << "error " << number << " is described and listed as not raised";
     if (unraised_have_messages) {
       EXPECT_EQ(message, ErrorText(number)) << "error " << number;
     }

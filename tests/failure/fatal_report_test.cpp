@@ -20,16 +20,16 @@ using testing::Shown;
 
 TEST(ErrorText, EveryNumberOfTheTableAndNoOther) {
   const std::pair<int, const char*> table[] = {
-      {5, "Illegal function call"}, {6, "Overflow"},
-      {7, "Out of memory"},         {14, "Out of string space"},
-      {24, "Device timeout"},       {25, "Device fault"},
-      {27, "Out of paper"},         {52, "Bad file name or number"},
-      {53, "File not found"},       {55, "File already open"},
-      {57, "Device I/O error"},     {61, "Disk full"},
+      {5, "Illegal function call"},   {6, "Overflow"},
+      {7, "Out of memory"},           {14, "Out of string space"},
+      {24, "Device timeout"},         {25, "Device fault"},
+      {27, "Out of paper"},           {52, "Bad file name or number"},
+      {53, "File not found"},         {55, "File already open"},
+      {57, "Device I/O error"},       {61, "Disk full"},
       {62, "Input past end of file"}, {64, "Bad file name"},
-      {67, "Too many files"},       {68, "Device unavailable"},
-      {70, "Permission denied"},    {71, "Disk not ready"},
-      {72, "Disk-media error"},     {73, "Feature unavailable"},
+      {67, "Too many files"},         {68, "Device unavailable"},
+      {70, "Permission denied"},      {71, "Disk not ready"},
+      {72, "Disk-media error"},       {73, "Feature unavailable"},
       {75, "Path/File access error"}, {76, "Path not found"},
   };
   int listed = 0;
@@ -46,7 +46,8 @@ TEST(ErrorText, EveryNumberOfTheTableAndNoOther) {
 // and how many files were still open.
 class WatchingKeyboard : public FakeKeyboard {
  public:
-  WatchingKeyboard(const int& flushes, const MemoryFileSystem& files) : flushes_(flushes), files_(files) {}
+  WatchingKeyboard(const int& flushes, const MemoryFileSystem& files)
+      : flushes_(flushes), files_(files) {}
   void WaitForKeyOrTimeout(std::chrono::seconds limit) override {
     FakeKeyboard::WaitForKeyOrTimeout(limit);
     flushes_at_wait = flushes_;
@@ -117,8 +118,7 @@ TEST(FatalReport, PlaceAndColourAfterEachKindOfFailure) {
   };
   const Case cases[] = {
       {"before the screen is cleared, below the shell's lines",
-       [](MemoryScreen& s) { s.WriteLine("$ tabulon"); },
-       52, 2, 7},
+       [](MemoryScreen& s) { s.WriteLine("$ tabulon"); }, 52, 2, 7},
       {"right after the clear", [](MemoryScreen& s) { s.Clear(), s.SetColour(11); }, 53, 1, 11},
       {"after a node line",
        [](MemoryScreen& s) {

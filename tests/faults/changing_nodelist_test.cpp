@@ -2,15 +2,14 @@
 // reader reads what the file holds at each read, never crashes, and a page put in
 // place holds the rows of exactly the lines it read.
 
+#include <gtest/gtest.h>
 #include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
-#include <iterator>
 #include <functional>
+#include <iterator>
 #include <string>
-
-#include <gtest/gtest.h>
 
 #include "faults/acting_file_system.h"
 #include "faults/fault_world.h"
@@ -35,7 +34,8 @@ struct ChangedRun {
 
 // Runs on `nodelist` and calls `change` with the nodelist's path right after the
 // page's 20th write.
-ChangedRun RunWhileChanging(std::string_view nodelist, const std::function<void(const fs::path&)>& change) {
+ChangedRun RunWhileChanging(std::string_view nodelist,
+                            const std::function<void(const fs::path&)>& change) {
   TempDir dir;
   WriteRunFiles(dir.path(), "nodes.html", nodelist);
   PosixFileSystem posix;
@@ -65,7 +65,8 @@ std::string MoreNodes(int from, int count) {
   std::string lines;
   for (int node = from; node < from + count; ++node) {
     const std::string number = std::to_string(node);
-    lines += "," + number + ",Late_BBS_" + number + ",Some_Town,Late_Op,1-555-" + number + ",9600,CM\r\n";
+    lines += "," + number + ",Late_BBS_" + number + ",Some_Town,Late_Op,1-555-" + number +
+             ",9600,CM\r\n";
   }
   return lines;
 }
@@ -82,7 +83,8 @@ TEST(ChangingNodelist, ThePageHoldsTheRowsOfWhatTheFileHeldWhenItWasRead) {
     std::string read;  // the nodelist as the run should have read it
   };
   const Case cases[] = {
-      {"cut at a line end far ahead", plain, [&](const fs::path& p) { fs::resize_file(p, half); }, plain.substr(0, half)},
+      {"cut at a line end far ahead", plain, [&](const fs::path& p) { fs::resize_file(p, half); },
+       plain.substr(0, half)},
       {"grown at its end", plain, [&](const fs::path& p) { Append(p, late); }, plain + late},
       {"grown behind its 0x1A", marked, [&](const fs::path& p) { Append(p, late); }, marked},
       {"replaced by another file", plain,
@@ -96,13 +98,15 @@ TEST(ChangingNodelist, ThePageHoldsTheRowsOfWhatTheFileHeldWhenItWasRead) {
     SCOPED_TRACE(c.what);
     const ChangedRun run = RunWhileChanging(c.nodelist, c.change);
     EXPECT_EQ(run.status, 0);
-    EXPECT_TRUE(run.page == UndisturbedPage(c.read)) << "the page differs from the page of what the file held";
+    EXPECT_TRUE(run.page == UndisturbedPage(c.read))
+        << "the page differs from the page of what the file held";
   }
 }
 
 TEST(ChangingNodelist, CutBehindTheReaderTheRunEndsWithTheRowsOfTheLinesItHadRead) {
   const std::string nodelist = GeneratedNodelist(kNodes);
-  const ChangedRun run = RunWhileChanging(nodelist, [](const fs::path& p) { fs::resize_file(p, 0); });
+  const ChangedRun run =
+      RunWhileChanging(nodelist, [](const fs::path& p) { fs::resize_file(p, 0); });
 
   // The page of the whole list, taken apart: header and table opening, one row per
   // node line, table end and footer.

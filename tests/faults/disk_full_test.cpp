@@ -3,6 +3,7 @@
 // page and every other file are as they were. A page linked to a device is refused.
 
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <sched.h>
 #include <sys/mount.h>
 #include <unistd.h>
@@ -14,8 +15,6 @@
 #include <string>
 #include <utility>
 #include <vector>
-
-#include <gtest/gtest.h>
 
 #include "faults/acting_file_system.h"
 #include "faults/fault_world.h"
@@ -53,11 +52,13 @@ constexpr int kNotMounted = -1000;
 // `size` lies on dir/small, holding `old_page` as nodes.html; the page is
 // dir/small/nodes.html. The child sends back the names in dir/small and the page's
 // bytes afterwards. The mount vanishes with the child.
-ChildRun RunOnTinyFileSystem(const fs::path& dir, const std::string& size, const std::string& old_page) {
+ChildRun RunOnTinyFileSystem(const fs::path& dir, const std::string& size,
+                             const std::string& old_page) {
   fs::create_directory(dir / "small");
   return InChild([&]() -> ChildRun {
     const std::string options = "size=" + size;
-    if (unshare(CLONE_NEWNS) != 0 || mount("none", "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
+    if (unshare(CLONE_NEWNS) != 0 ||
+        mount("none", "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
         mount("tabulon-test", (dir / "small").c_str(), "tmpfs", 0, options.c_str()) != 0)
       return {kNotMounted, std::strerror(errno)};
     WriteFile(dir / "small" / "nodes.html", old_page);
@@ -65,7 +66,8 @@ ChildRun RunOnTinyFileSystem(const fs::path& dir, const std::string& size, const
     InProcessRun run(files);
     RunIn(dir, run);
     std::string names;
-    for (const auto& entry : fs::directory_iterator(dir / "small")) names += entry.path().filename().string() + "\n";
+    for (const auto& entry : fs::directory_iterator(dir / "small"))
+      names += entry.path().filename().string() + "\n";
     return {run.status, names + ReadFile(dir / "small" / "nodes.html")};
   });
 }
@@ -78,7 +80,9 @@ TEST(DiskFull, PageOnATinyFileSystemEndsWith61AndLeavesTheOldPage) {
   TempDir dir;
   WriteRunFiles(dir.path(), "small/nodes.html", nodelist);
   const ChildRun run = RunOnTinyFileSystem(dir.path(), "8k", old_page);
-  if (run.status == kNotMounted) GTEST_SKIP() << "cannot mount a small tmpfs here (needs root and mount namespaces): " << run.text;
+  if (run.status == kNotMounted)
+    GTEST_SKIP() << "cannot mount a small tmpfs here (needs root and mount namespaces): "
+                 << run.text;
 
   EXPECT_EQ(run.status, 61) << run.text;
   EXPECT_EQ(run.text, "nodes.html\n" + old_page) << "the old page alone, whole";
@@ -102,8 +106,8 @@ TEST(DiskFull, AtEveryFillLevelTheRunEndsWith61AndChangesNoFile) {
   };
   MemoryFileSystem roomy;
   populate(roomy, false);
-  const std::size_t inputs = roomy.Contents("tabulon.cfg")->size() + kFaultHeader.size() + kFaultFooter.size() +
-                             nodelist.size();
+  const std::size_t inputs = roomy.Contents("tabulon.cfg")->size() + kFaultHeader.size() +
+                             kFaultFooter.size() + nodelist.size();
   InProcessRun first(roomy);
   RunIn(fs::current_path(), first);
   ASSERT_EQ(first.status, 0);
@@ -113,7 +117,8 @@ TEST(DiskFull, AtEveryFillLevelTheRunEndsWith61AndChangesNoFile) {
     // The old page stays until the new one is complete, so both need room at once.
     const std::size_t held = inputs + (with_old_page ? old_page.size() : 0);
     for (std::size_t room = 0; room <= complete.size(); ++room) {
-      SCOPED_TRACE("room for " + std::to_string(room) + " bytes of the page" + (with_old_page ? ", old page" : ""));
+      SCOPED_TRACE("room for " + std::to_string(room) + " bytes of the page" +
+                   (with_old_page ? ", old page" : ""));
       MemoryFileSystem files;
       populate(files, with_old_page);
       const auto before = tree(files);

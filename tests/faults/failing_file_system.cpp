@@ -46,7 +46,8 @@ void FailingFileSystem::Rename(std::string_view from, std::string_view to) {
   Call(Error::kPathFileAccessError);
   ForwardingFileSystem::Rename(from, to);
 }
-Text FailingFileSystem::FindFirstMatch(std::string_view pattern, const SearchSkips& skips, MatchCount* count) {
+Text FailingFileSystem::FindFirstMatch(std::string_view pattern, const SearchSkips& skips,
+                                       MatchCount* count) {
   Call(Error::kBadFileName);
   return ForwardingFileSystem::FindFirstMatch(pattern, skips, count);
 }

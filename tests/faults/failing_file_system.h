@@ -10,7 +10,8 @@ namespace tabulon::testing {
 class FailingFileSystem : public ForwardingFileSystem {
  public:
   // Call number `failing` (counted from 1) fails; 0: none does.
-  FailingFileSystem(FileSystem& inner, int failing) : ForwardingFileSystem(inner), failing_(failing) {}
+  FailingFileSystem(FileSystem& inner, int failing)
+      : ForwardingFileSystem(inner), failing_(failing) {}
   // The calls that may fail, made so far.
   int calls() const { return calls_; }
   // The error of the call that failed, 0 while none has.
@@ -25,7 +26,8 @@ class FailingFileSystem : public ForwardingFileSystem {
   EntryInfo Inspect(std::string_view path) override;
   NewFile CreateUnique(std::string_view prefix) override;
   void Rename(std::string_view from, std::string_view to) override;
-  Text FindFirstMatch(std::string_view pattern, const SearchSkips& skips, MatchCount* count = nullptr) override;
+  Text FindFirstMatch(std::string_view pattern, const SearchSkips& skips,
+                      MatchCount* count = nullptr) override;
 
  private:
   void Call(Error error);  // counts a call; raises `error` when it is the failing one

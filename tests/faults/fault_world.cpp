@@ -1,8 +1,6 @@
 #include "faults/fault_world.h"
 
-
 #include <gtest/gtest.h>
-
 
 #include "platform/platform.h"
 #include "platform/posix_file_system.h"
@@ -17,14 +15,17 @@ std::string GeneratedNodelist(int nodes, bool end_marker) {
   list += "Host,700,Corvale_Net,Some_City,Hal_Host,1-555-555-0700,9600,CM\r\n";
   for (int node = 1; node <= nodes; ++node) {
     const std::string number = std::to_string(node);
-    list += "," + number + ",Node_BBS_" + number + ",Some_Town,Sys_Op_" + number + ",1-555-" + number + ",9600,CM\r\n";
+    list += "," + number + ",Node_BBS_" + number + ",Some_Town,Sys_Op_" + number + ",1-555-" +
+            number + ",9600,CM\r\n";
   }
   if (end_marker) list += '\x1a';
   return list;
 }
 
-void WriteRunFiles(const std::filesystem::path& directory, std::string_view output_path, std::string_view nodelist) {
-  WriteFile(directory / "tabulon.cfg", "Corvale Net\r\nnodelist\r\n" + std::string(output_path) + "\r\n");
+void WriteRunFiles(const std::filesystem::path& directory, std::string_view output_path,
+                   std::string_view nodelist) {
+  WriteFile(directory / "tabulon.cfg",
+            "Corvale Net\r\nnodelist\r\n" + std::string(output_path) + "\r\n");
   WriteFile(directory / "header.txt", kFaultHeader);
   WriteFile(directory / "footer.txt", kFaultFooter);
   WriteFile(directory / "nodelist.233", nodelist);

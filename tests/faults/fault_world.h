@@ -21,7 +21,8 @@ std::string GeneratedNodelist(int nodes, bool end_marker = false);
 
 // Writes tabulon.cfg naming `output_path` as the page and "nodelist" as the base,
 // header.txt, footer.txt and nodelist.233 into `directory`.
-void WriteRunFiles(const std::filesystem::path& directory, std::string_view output_path, std::string_view nodelist);
+void WriteRunFiles(const std::filesystem::path& directory, std::string_view output_path,
+                   std::string_view nodelist);
 
 // RunConversion for "tabulon.cfg" on the run's platform, with `directory` as the
 // current directory while it runs.

@@ -1,12 +1,12 @@
 // The fuzzer's promises checked on its own seeds and on both real nodelists, in every
 // build, so a seed that once broke one stays a test. A broken promise aborts.
 
+#include <gtest/gtest.h>
+
 #include <cstdint>
 #include <filesystem>
 #include <map>
 #include <string>
-
-#include <gtest/gtest.h>
 
 #include "fuzz_input.h"
 #include "one_run.h"
@@ -25,10 +25,10 @@ void Replay(const std::string& bytes) {
 
 TEST(FuzzSeeds, EverySeedEndsAsItShouldAndKeepsEveryPromise) {
   const std::map<std::string, int> expected_status = {
-      {"complete-run.in", 0},      {"control-bytes.in", 0},   {"field-missing.in", 6},
-      {"line-ends.in", 0},         {"longest-lines.in", 0},   {"node-with-keyword.in", 6},
-      {"page-is-footer.in", 55},   {"page-names-a-folder.in", 76},
-      {"short-configuration.in", 62}, {"wildcards.in", 64},
+      {"complete-run.in", 0},    {"control-bytes.in", 0},        {"field-missing.in", 6},
+      {"line-ends.in", 0},       {"longest-lines.in", 0},        {"node-with-keyword.in", 6},
+      {"page-is-footer.in", 55}, {"page-names-a-folder.in", 76}, {"short-configuration.in", 62},
+      {"wildcards.in", 64},
   };
   std::size_t seen = 0;
   for (const fs::directory_entry& entry : fs::directory_iterator(TABULON_FUZZ_SEEDS)) {
@@ -53,8 +53,9 @@ TEST(FuzzSeeds, RealNodelistsConvertAndKeepEveryPromise) {
     if (!folder.is_directory()) continue;
     for (const fs::directory_entry& list : fs::directory_iterator(folder.path())) {
       SCOPED_TRACE(list.path().string());
-      const std::string bytes = "Real Net\r\nnodelist\r\npages/nodes.html\r\n" + separator + "<html><body>\r\n" +
-                                separator + "</body></html>\r\n" + separator + ReadFile(list.path());
+      const std::string bytes = "Real Net\r\nnodelist\r\npages/nodes.html\r\n" + separator +
+                                "<html><body>\r\n" + separator + "</body></html>\r\n" + separator +
+                                ReadFile(list.path());
       Replay(bytes);
       EXPECT_EQ(fuzz::RunOnce(fuzz::SplitInput(bytes)).status, 0);
       ++lists;

@@ -3,15 +3,14 @@
 // from it either. Removed, or the new page deleted from it, the run ends in a fatal
 // error instead of reporting a page that is gone.
 
+#include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <functional>
-#include <algorithm>
-#include <vector>
 #include <string>
-
-#include <gtest/gtest.h>
+#include <vector>
 
 #include "faults/acting_file_system.h"
 #include "faults/fault_world.h"
@@ -29,7 +28,8 @@ constexpr int kChangeAfterWrite = 10;
 // The names in `folder`, sorted, one a line.
 std::string Names(const fs::path& folder) {
   std::vector<std::string> names;
-  for (const auto& entry : fs::directory_iterator(folder)) names.push_back(entry.path().filename().string());
+  for (const auto& entry : fs::directory_iterator(folder))
+    names.push_back(entry.path().filename().string());
   std::sort(names.begin(), names.end());
   std::string listing;
   for (const std::string& name : names) listing += name + "\n";
@@ -51,14 +51,17 @@ TEST(OutputDirectory, MadeReadOnlyMidRunThePageIsNotPutInPlace) {
     });
     InProcessRun conversion(files);
     RunIn(dir.path(), conversion);
-    if (access((dir / "out").c_str(), W_OK) == 0) return {kCannotSwitchUser, "the read-only directory is still writable"};
+    if (access((dir / "out").c_str(), W_OK) == 0)
+      return {kCannotSwitchUser, "the read-only directory is still writable"};
     return {conversion.status, Names(dir / "out")};
   });
   fs::permissions(dir / "out", fs::perms::owner_all);  // so that the scratch folder can go
-  if (run.status == kCannotSwitchUser) GTEST_SKIP() << "cannot run as nobody with a read-only directory: " << run.text;
+  if (run.status == kCannotSwitchUser)
+    GTEST_SKIP() << "cannot run as nobody with a read-only directory: " << run.text;
   EXPECT_EQ(run.status, 75) << run.text;
   EXPECT_EQ(run.text.find("nodes.html\n"), std::string::npos) << "no page was put in place";
-  EXPECT_TRUE(run.text.starts_with(".nodes.html.")) << "the folder kept the new page it refused to remove";
+  EXPECT_TRUE(run.text.starts_with(".nodes.html."))
+      << "the folder kept the new page it refused to remove";
 }
 
 TEST(OutputDirectory, RemovedMidRunTheRunEndsInAFatalError) {
@@ -87,7 +90,8 @@ TEST(OutputDirectory, RemovedMidRunTheRunEndsInAFatalError) {
     RunIn(dir.path(), run);
     EXPECT_EQ(run.status, c.status);
     EXPECT_EQ(run.keyboard.waits.size(), 1u) << "no fatal-error report";
-    EXPECT_FALSE(fs::exists(dir / "out" / "nodes.html")) << "a page was put in place of the one removed";
+    EXPECT_FALSE(fs::exists(dir / "out" / "nodes.html"))
+        << "a page was put in place of the one removed";
   }
 }
 

@@ -4,6 +4,7 @@
 // checked before anything changes; a complete run changes the page alone.
 
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
@@ -21,8 +22,6 @@
 #include <string>
 #include <thread>
 #include <vector>
-
-#include <gtest/gtest.h>
 
 #include "faults/acting_file_system.h"
 #include "faults/failing_file_system.h"
@@ -49,7 +48,8 @@ void Prepare(const fs::path& dir, const std::string& nodelist, bool old_page) {
   WriteRunFiles(dir, "nodes.html", nodelist);
   if (!old_page) return;
   WriteFile(dir / "nodes.html", kOldPage);
-  fs::permissions(dir / "nodes.html", fs::perms::owner_read | fs::perms::owner_write | fs::perms::others_read);
+  fs::permissions(dir / "nodes.html",
+                  fs::perms::owner_read | fs::perms::owner_write | fs::perms::others_read);
 }
 
 // A keyboard whose break comes at its `at`-th look (0: never).
@@ -165,7 +165,8 @@ TEST(PageSafety, ACompleteRunChangesThePageAloneAndKeepsItsBits) {
   FakeKeyboard keyboard;
   ASSERT_EQ(RunWith(dir.path(), files, keyboard), 0);
   expected["nodes.html"].bytes = UndisturbedPage(nodelist);
-  EXPECT_EQ(TreeChanges(expected, SnapshotTree(dir.path())), "") << "the page changed in more than its bytes";
+  EXPECT_EQ(TreeChanges(expected, SnapshotTree(dir.path())), "")
+      << "the page changed in more than its bytes";
 }
 
 // What the page's path names, each as a sysop found it: refused with 75 and nothing
@@ -198,10 +199,13 @@ TEST(PageSafety, WhatThePagePathNamesIsCheckedFirst) {
          return true;
        },
        75, "web/target.html"},
-      {"a FIFO", "nodes.html", [](const fs::path& dir) { return ::mkfifo((dir / "nodes.html").c_str(), 0644) == 0; },
-       75, ""},
+      {"a FIFO", "nodes.html",
+       [](const fs::path& dir) { return ::mkfifo((dir / "nodes.html").c_str(), 0644) == 0; }, 75,
+       ""},
       {"a device like /dev/null", "nodes.html",
-       [](const fs::path& dir) { return ::mknod((dir / "nodes.html").c_str(), S_IFCHR | 0666, makedev(1, 3)) == 0; },
+       [](const fs::path& dir) {
+         return ::mknod((dir / "nodes.html").c_str(), S_IFCHR | 0666, makedev(1, 3)) == 0;
+       },
        75, ""},
       {"a link to /dev/stdout", "nodes.html",
        [](const fs::path& dir) {
@@ -210,9 +214,12 @@ TEST(PageSafety, WhatThePagePathNamesIsCheckedFirst) {
        },
        75, ""},
       {"both case spellings", "nodes.html",
-       [&](const fs::path& dir) { return write("nodes.html", "lower")(dir) && write("NODES.HTML", "UPPER")(dir); }, 0,
-       "NODES.HTML"},
-      {"the UTF-8 pair", "nodes-\xc3\xa5.html", write("nodes-\xc3\xa4.html", "a-umlaut"), 0, "nodes-\xc3\xa4.html"},
+       [&](const fs::path& dir) {
+         return write("nodes.html", "lower")(dir) && write("NODES.HTML", "UPPER")(dir);
+       },
+       0, "NODES.HTML"},
+      {"the UTF-8 pair", "nodes-\xc3\xa5.html", write("nodes-\xc3\xa4.html", "a-umlaut"), 0,
+       "nodes-\xc3\xa4.html"},
   };
   const std::string nodelist = GeneratedNodelist(3);
   for (const Case& c : cases) {
@@ -221,7 +228,8 @@ TEST(PageSafety, WhatThePagePathNamesIsCheckedFirst) {
     fs::create_directory(dir / "web");
     WriteRunFiles(dir.path(), c.page, nodelist);
     if (!c.stage(dir.path())) {
-      std::cout << "not tried: " << c.what << " cannot be made here (" << std::strerror(errno) << ")\n";
+      std::cout << "not tried: " << c.what << " cannot be made here (" << std::strerror(errno)
+                << ")\n";
       continue;
     }
     const FileTree before = SnapshotTree(dir.path());
@@ -253,7 +261,8 @@ TEST(PageSafety, Umask222AsAnOrdinaryUser) {
     FakeKeyboard keyboard;
     return {RunWith(dir.path(), files, keyboard), ""};
   });
-  if (run.status == kCannotSwitchUser) GTEST_SKIP() << "cannot switch to an unprivileged user: " << run.text;
+  if (run.status == kCannotSwitchUser)
+    GTEST_SKIP() << "cannot switch to an unprivileged user: " << run.text;
   EXPECT_EQ(run.status, 0);
   EXPECT_EQ(ReadFile(dir / "nodes.html"), UndisturbedPage(nodelist));
   EXPECT_EQ(fs::status(dir / "nodes.html").permissions(),
@@ -284,13 +293,15 @@ int Reap(pid_t child) {
 
 std::vector<std::string> Names(const fs::path& dir) {
   std::vector<std::string> names;
-  for (const auto& entry : fs::directory_iterator(dir)) names.push_back(entry.path().filename().string());
+  for (const auto& entry : fs::directory_iterator(dir))
+    names.push_back(entry.path().filename().string());
   std::sort(names.begin(), names.end());
   return names;
 }
 
 TEST(PageSafety, TwoRunsAtOnceLeaveOneRunsCompletePage) {
-  if (!fs::exists(TABULON_PROGRAM)) GTEST_SKIP() << "the program is not built at " << TABULON_PROGRAM;
+  if (!fs::exists(TABULON_PROGRAM))
+    GTEST_SKIP() << "the program is not built at " << TABULON_PROGRAM;
   TempDir dir;
   // Two configurations, two nodelists, one page.
   WriteRunFiles(dir.path(), "nodes.html", GeneratedNodelist(20000));
@@ -318,7 +329,8 @@ TEST(PageSafety, TwoRunsAtOnceLeaveOneRunsCompletePage) {
 }
 
 TEST(PageSafety, SigkillAtAnyPointLeavesTheOldPageWhole) {
-  if (!fs::exists(TABULON_PROGRAM)) GTEST_SKIP() << "the program is not built at " << TABULON_PROGRAM;
+  if (!fs::exists(TABULON_PROGRAM))
+    GTEST_SKIP() << "the program is not built at " << TABULON_PROGRAM;
   TempDir dir;
   Prepare(dir.path(), GeneratedNodelist(100000), true);
   const FileTree before = SnapshotTree(dir.path());
@@ -328,11 +340,13 @@ TEST(PageSafety, SigkillAtAnyPointLeavesTheOldPageWhole) {
   const std::string complete = ReadFile(dir / "nodes.html");
   // Put the old page back, with its bits.
   WriteFile(dir / "nodes.html", kOldPage);
-  fs::permissions(dir / "nodes.html", fs::perms::owner_read | fs::perms::owner_write | fs::perms::others_read);
+  fs::permissions(dir / "nodes.html",
+                  fs::perms::owner_read | fs::perms::owner_write | fs::perms::others_read);
   ASSERT_EQ(TreeChanges(before, SnapshotTree(dir.path())), "");
 
   std::mt19937 random(20261224);
-  std::uniform_int_distribution<long long> delay(0, std::chrono::duration_cast<std::chrono::microseconds>(run_time).count());
+  std::uniform_int_distribution<long long> delay(
+      0, std::chrono::duration_cast<std::chrono::microseconds>(run_time).count());
   int completed = 0;
   for (int kill = 0; kill < 30; ++kill) {
     const pid_t child = StartProgram(dir.path(), "tabulon.cfg");
@@ -345,7 +359,8 @@ TEST(PageSafety, SigkillAtAnyPointLeavesTheOldPageWhole) {
       ++completed;
       EXPECT_EQ(ReadFile(dir / "nodes.html"), complete);
       WriteFile(dir / "nodes.html", kOldPage);
-      fs::permissions(dir / "nodes.html", fs::perms::owner_read | fs::perms::owner_write | fs::perms::others_read);
+      fs::permissions(dir / "nodes.html",
+                      fs::perms::owner_read | fs::perms::owner_write | fs::perms::others_read);
     } else {
       EXPECT_EQ(status, 128 + SIGKILL);
     }

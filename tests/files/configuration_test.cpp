@@ -99,14 +99,15 @@ TEST_P(LoadConfigurationTest, BrokenConfigurationsFail) {
     const char* arguments;
     int error;
   } cases[] = {
-      {"", 52},           {"   ", 52},          {"missing.cfg", 53}, {"nodir/net.cfg", 76},
-      {"etc", 75},        {"net*.cfg", 64},     {"empty.cfg", 62},   {"one.cfg", 62},
-      {"two.cfg", 62},    {"early.cfg", 62},    {"lf-two.cfg", 62},  {"long.cfg", 5},
+      {"", 52},        {"   ", 52},       {"missing.cfg", 53}, {"nodir/net.cfg", 76},
+      {"etc", 75},     {"net*.cfg", 64},  {"empty.cfg", 62},   {"one.cfg", 62},
+      {"two.cfg", 62}, {"early.cfg", 62}, {"lf-two.cfg", 62},  {"long.cfg", 5},
   };
   for (const auto& c : cases) EXPECT_EQ(Load(c.arguments), c.error) << "'" << c.arguments << "'";
   Load("two.cfg");
   EXPECT_EQ(state().NodelistBase, "nodelist") << "what was read before the failure stays";
-  EXPECT_EQ(world().Bytes("two.cfg"), "Net\r\nnodelist\r\n") << "the configuration is never written";
+  EXPECT_EQ(world().Bytes("two.cfg"), "Net\r\nnodelist\r\n")
+      << "the configuration is never written";
 }
 
 TEST_P(LoadConfigurationTest, TheNameAsWrittenWinsThenItsCaseFolded) {
@@ -116,13 +117,14 @@ TEST_P(LoadConfigurationTest, TheNameAsWrittenWinsThenItsCaseFolded) {
   ASSERT_EQ(Load("Net.cfg"), 0);
   EXPECT_EQ(state().NetworkName, "written");
   ASSERT_EQ(Load("net.CFG"), 0);
-  EXPECT_TRUE(state().NetworkName == "written" || state().NetworkName == "upper") << state().NetworkName;
+  EXPECT_TRUE(state().NetworkName == "written" || state().NetworkName == "upper")
+      << state().NetworkName;
   ASSERT_EQ(Load("OTHER.CFG"), 0);
   EXPECT_EQ(state().NetworkName, "folded");
 }
 
-INSTANTIATE_TEST_SUITE_P(BothFileSystems, LoadConfigurationTest, ::testing::ValuesIn(testing::kBothSessionWorlds),
-                         testing::kWorldName);
+INSTANTIATE_TEST_SUITE_P(BothFileSystems, LoadConfigurationTest,
+                         ::testing::ValuesIn(testing::kBothSessionWorlds), testing::kWorldName);
 
 }  // namespace
 }  // namespace tabulon

@@ -71,11 +71,11 @@ TEST_P(NodelistReaderTest, SearchAndPath) {
       {"NL/NodeList", 0, "NODELIST.233", "NL/NodeList.233", 0},
       {"bare/nodelist", 0, "NODELIST", "bare/nodelist.IST", 53},  // no extension
       {"short/nodelist", 0, "NODELIST.A1", "short/nodelist..A1", 53},
-      {"nl/zonelist", 0, "", "nl/zonelist.", 53},                // nothing matches
+      {"nl/zonelist", 0, "", "nl/zonelist.", 53},  // nothing matches
       {"nodir/nodelist", 0, "", "nodir/nodelist.", 76},
-      {" blank", 0, "BLANK.358", " blank.358", 0},              // blanks are part of the base
-      {"node*", 0, "NODELIST.100", "node*.100", 64},            // a pattern cannot be opened
-      {"", 64, "", "", 0},                                       // the pattern ".*"
+      {" blank", 0, "BLANK.358", " blank.358", 0},    // blanks are part of the base
+      {"node*", 0, "NODELIST.100", "node*.100", 64},  // a pattern cannot be opened
+      {"", 64, "", "", 0},                            // the pattern ".*"
       {"n?/nodelist", 64, "", "", 0},
   };
   for (const auto& c : cases) {
@@ -94,8 +94,8 @@ TEST_P(NodelistReaderTest, SearchAndPath) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(BothFileSystems, NodelistReaderTest, ::testing::ValuesIn(testing::kBothSessionWorlds),
-                         testing::kWorldName);
+INSTANTIATE_TEST_SUITE_P(BothFileSystems, NodelistReaderTest,
+                         ::testing::ValuesIn(testing::kBothSessionWorlds), testing::kWorldName);
 
 }  // namespace
 }  // namespace tabulon

@@ -7,9 +7,9 @@
 
 #include "files/nodelist_reader.h"
 #include "files/session.h"
-#include "session_world.h"
 #include "platform/fake_platform.h"
 #include "platform/memory_file_system.h"
+#include "session_world.h"
 
 namespace tabulon {
 namespace {
@@ -56,7 +56,8 @@ TEST_P(OutputWriterTest, TheOldPageStaysUntilTheNewOneIsComplete) {
   Append("");
   Append("</table>");
   CopyFooter(session());
-  EXPECT_EQ(world().Bytes("page.html"), "<html>\r\n<body>\r\n<table>\r\n\r\n</table>\r\n</body>\r\n");
+  EXPECT_EQ(world().Bytes("page.html"),
+            "<html>\r\n<body>\r\n<table>\r\n\r\n</table>\r\n</body>\r\n");
   EXPECT_EQ(world().Names(), before) << "no new page is left beside the page";
   EXPECT_EQ(world().files().Open("header.txt"), 1) << "no file is left open";
 }
@@ -96,8 +97,14 @@ TEST_P(OutputWriterTest, TemplatesReachThePageAsTheReaderYieldsThem) {
       {"mixed", "a\nb\r\nc\rd", "a\r\nb\r\nc\r\nd\r\n"},
       {"last line without an end", "a\r\nb", "a\r\nb\r\n"},
       {"NUL bytes vanish", "a"s + '\0' + "b\r\n", "ab\r\n"},
-      {"up to the 0x1A", "a\r\nb\x1a" "c\r\n", "a\r\nb\r\n"},
-      {"0x1A first", "\x1a" "a\r\n", ""},
+      {"up to the 0x1A",
+       "a\r\nb\x1a"
+       "c\r\n",
+       "a\r\nb\r\n"},
+      {"0x1A first",
+       "\x1a"
+       "a\r\n",
+       ""},
       {"empty", "", ""},
   };
   for (const auto& c : cases) {
@@ -120,13 +127,21 @@ TEST_P(OutputWriterTest, RefusedPagesLeaveEveryFileAsItWas) {
     const char* output;
     int error;
   } cases[] = {
-      {"", 52},         {"   ", 52},
-      {"site", 75},     {"SITE", 75},  {"site/", 75},  // a directory as the page
-      {"site/.", 75},   {"site/..", 75}, {"site/new/", 76},
-      {"nodir/page.html", 76},                         // its folder missing
+      {"", 52},
+      {"   ", 52},
+      {"site", 75},
+      {"SITE", 75},
+      {"site/", 75},  // a directory as the page
+      {"site/.", 75},
+      {"site/..", 75},
+      {"site/new/", 76},
+      {"nodir/page.html", 76},  // its folder missing
       {"page1.html/x", 76},
-      {"page*.html", 64}, {"page?.html", 64},          // never what merely matches it
-      {"HEADER.TXT", 55}, {" footer.txt ", 55}, {"Tabulon.CFG", 55},  // an input
+      {"page*.html", 64},
+      {"page?.html", 64},  // never what merely matches it
+      {"HEADER.TXT", 55},
+      {" footer.txt ", 55},
+      {"Tabulon.CFG", 55},  // an input
   };
   for (const auto& c : cases) {
     Session& s = world().NewSession();
@@ -183,8 +198,8 @@ TEST_P(OutputWriterTest, ThePageIsNeverTakenForTheNodelist) {
   EXPECT_EQ(world().Bytes("list.233"), "Zone,1,Z,X,Y,0,300\r\n");
 }
 
-INSTANTIATE_TEST_SUITE_P(BothFileSystems, OutputWriterTest, ::testing::ValuesIn(testing::kBothSessionWorlds),
-                         testing::kWorldName);
+INSTANTIATE_TEST_SUITE_P(BothFileSystems, OutputWriterTest,
+                         ::testing::ValuesIn(testing::kBothSessionWorlds), testing::kWorldName);
 
 // What only the in-memory tree can stage as root: a read-only page, a full disk, and
 // the permission bits the page ends with.

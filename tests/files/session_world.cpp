@@ -25,7 +25,11 @@ std::optional<std::string> SessionWorld::NewPage(const std::string& page) {
   return name ? Bytes(*name) : std::nullopt;
 }
 
-std::unique_ptr<SessionWorld> MakePosixSessionWorld() { return std::make_unique<SessionWorld>(MakePosixFileSystemWorld()); }
-std::unique_ptr<SessionWorld> MakeMemorySessionWorld() { return std::make_unique<SessionWorld>(MakeMemoryFileSystemWorld()); }
+std::unique_ptr<SessionWorld> MakePosixSessionWorld() {
+  return std::make_unique<SessionWorld>(MakePosixFileSystemWorld());
+}
+std::unique_ptr<SessionWorld> MakeMemorySessionWorld() {
+  return std::make_unique<SessionWorld>(MakeMemoryFileSystemWorld());
+}
 
 }  // namespace tabulon::testing

@@ -20,7 +20,8 @@ namespace tabulon::testing {
 // The files of a test and a Session over them.
 class SessionWorld {
  public:
-  explicit SessionWorld(std::unique_ptr<FileSystemWorld> world) : world_(std::move(world)), fake_(world_->files()) {}
+  explicit SessionWorld(std::unique_ptr<FileSystemWorld> world)
+      : world_(std::move(world)), fake_(world_->files()) {}
 
   FileSystem& files() { return world_->files(); }
   void Dir(const std::string& path) { world_->Dir(path); }

@@ -67,28 +67,48 @@ TEST(TextFileReaderTest, FollowsTheLineEndTable) {
       {"a file of NULs is one empty line", "\0\0"s, {""}},
       {"empty lines between others", "a\r\n\r\n\rb", {"a", "", "", "b"}},
       {"CR CR LF: an empty line, then the LF ends it", "a\r\r\nb", {"a", "", "b"}},
-      {"0x1A first", "\x1a" "ab\r\n", {}},
-      {"0x1A in the middle of a line", "ab\r\ncd\x1a" "ef\r\n", {"ab", "cd"}},
-      {"0x1A at the start of a line", "ab\r\n\x1a" "cd", {"ab"}},
+      {"0x1A first",
+       "\x1a"
+       "ab\r\n",
+       {}},
+      {"0x1A in the middle of a line",
+       "ab\r\ncd\x1a"
+       "ef\r\n",
+       {"ab", "cd"}},
+      {"0x1A at the start of a line",
+       "ab\r\n\x1a"
+       "cd",
+       {"ab"}},
       {"0x1A last", "ab\r\n\x1a", {"ab"}},
-      {"0x1A right after an ending CR", "ab\r\x1a" "cd", {"ab"}},
-      {"0x1A right after an ending LF", "a\n\x1a" "b\n", {"a"}},
-      {"LF then 0x1A inside the next line", "a\nb\x1a" "c\n", {"a", "b"}},
+      {"0x1A right after an ending CR",
+       "ab\r\x1a"
+       "cd",
+       {"ab"}},
+      {"0x1A right after an ending LF",
+       "a\n\x1a"
+       "b\n",
+       {"a"}},
+      {"LF then 0x1A inside the next line",
+       "a\nb\x1a"
+       "c\n",
+       {"a", "b"}},
   };
   for (const ReaderCase& c : cases) EXPECT_EQ(ReadAll(c.bytes), c.lines) << c.what;
 }
 
 TEST(TextFileReaderTest, LineLengthLimit) {
-  EXPECT_EQ(ReadAll(std::string(kMaxLineLength, 'x') + "\r\n"), Lines{std::string(kMaxLineLength, 'x')});
+  EXPECT_EQ(ReadAll(std::string(kMaxLineLength, 'x') + "\r\n"),
+            Lines{std::string(kMaxLineLength, 'x')});
   // An LF right at the limit ends the line; so do 40,000 of them, as empty lines.
-  EXPECT_EQ(ReadAll(std::string(kMaxLineLength, 'x') + "\ny"), (Lines{std::string(kMaxLineLength, 'x'), "y"}));
+  EXPECT_EQ(ReadAll(std::string(kMaxLineLength, 'x') + "\ny"),
+            (Lines{std::string(kMaxLineLength, 'x'), "y"}));
   EXPECT_EQ(ReadAll(std::string(40000, '\n')), Lines(40000, ""));
   // NUL bytes are dropped before they count.
   EXPECT_EQ(ReadAll(std::string(kMaxLineLength, 'x') + std::string(5, '\0')),
             Lines{std::string(kMaxLineLength, 'x')});
-  for (const std::string& bytes : {std::string(kMaxLineLength + 1, 'x'),
-                                  std::string(kMaxLineLength + 1, 'x') + "\n",
-                                  "a\n" + std::string(kMaxLineLength + 1, 'x') + "\r\n"}) {
+  for (const std::string& bytes :
+       {std::string(kMaxLineLength + 1, 'x'), std::string(kMaxLineLength + 1, 'x') + "\n",
+        "a\n" + std::string(kMaxLineLength + 1, 'x') + "\r\n"}) {
     MemoryFileSystem files;
     files.AddFile("f.txt", bytes);
     TextFileReader reader(files);
@@ -127,8 +147,10 @@ TEST(TextFileReaderTest, FindsEachSpecialByteAtEveryPlaceInARun) {
   for (const char special : {'\r', '\n', '\0', '\x1a'}) {
     for (std::size_t before = 0; before <= 17; ++before) {
       for (const std::string_view after : {"", "y", "\r", "\n\r", "yyyyyyyyy\r\n", "\n\nq\r\n"}) {
-        const std::string bytes = std::string(before, 'x') + special + std::string(after) + "zz\r\nlast";
-        ASSERT_EQ(ReadAll(bytes), ReferenceLines(bytes)) << static_cast<int>(special) << " after " << before;
+        const std::string bytes =
+            std::string(before, 'x') + special + std::string(after) + "zz\r\nlast";
+        ASSERT_EQ(ReadAll(bytes), ReferenceLines(bytes))
+            << static_cast<int>(special) << " after " << before;
       }
     }
   }
@@ -136,7 +158,8 @@ TEST(TextFileReaderTest, FindsEachSpecialByteAtEveryPlaceInARun) {
 
 TEST(TextFileReaderTest, RealNodelistsFromDisk) {
   const std::filesystem::path folder = TABULON_SHARED_NODELISTS;
-  if (!std::filesystem::is_directory(folder)) GTEST_SKIP() << "real nodelists not found at " << folder;
+  if (!std::filesystem::is_directory(folder))
+    GTEST_SKIP() << "real nodelists not found at " << folder;
   int seen = 0;
   for (const auto& entry : std::filesystem::recursive_directory_iterator(folder)) {
     if (!entry.is_regular_file() || entry.path().extension() == ".md") continue;

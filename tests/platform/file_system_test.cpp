@@ -1,6 +1,7 @@
 // The file-system rules that both file systems keep alike: handles, name resolution
 // with case folding, the error numbers, new files written and renamed into place,
-// deletion of the file made and the wildcard search. Each test runs on the real disk and on the in-memory tree.
+// deletion of the file made and the wildcard search. Each test runs on the real disk and on the
+// in-memory tree.
 #include <gtest/gtest.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
@@ -46,7 +47,8 @@ TEST_P(FileSystemTest, HandlesTakeTheLowestFreeNumber) {
   world().File("a.txt", "a");
   EXPECT_EQ(files().Open("a.txt"), 1);
   EXPECT_EQ(files().Open("a.txt"), 2);
-  EXPECT_EQ(files().CreateUnique(".b.txt.").handle, 3) << "a new file takes the next free handle too";
+  EXPECT_EQ(files().CreateUnique(".b.txt.").handle, 3)
+      << "a new file takes the next free handle too";
   files().Close(2);
   files().Close(2);   // not open: nothing happens
   files().Close(40);  // never was
@@ -91,7 +93,8 @@ TEST_P(FileSystemTest, ResolvesNamesByCaseBothWaysExactNameFirst) {
   EXPECT_EQ(world().Bytes("Nodes/Page.Html"), "page");
   std::vector<std::string> names = world().Listing("Nodes");
   std::sort(names.begin(), names.end());
-  EXPECT_EQ(names, (std::vector<std::string>{"NodeList.233", "Page.Html"})) << "no other entry appears";
+  EXPECT_EQ(names, (std::vector<std::string>{"NodeList.233", "Page.Html"}))
+      << "no other entry appears";
 }
 
 TEST_P(FileSystemTest, WritesFollowOneAnotherAndReadsAreInOrder) {
@@ -108,7 +111,8 @@ TEST_P(FileSystemTest, WritesFollowOneAnotherAndReadsAreInOrder) {
   EXPECT_EQ(std::string(bytes, 4), "0123");
   EXPECT_EQ(world().ReadAll(reading), "ab\r\n") << "each read goes on where the last one ended";
   EXPECT_EQ(files().Read(reading, bytes, 4), 0u);
-  EXPECT_EQ(FailureOf([&] { files().Write(reading, "x"); }), 75) << "a file opened for reading is not written";
+  EXPECT_EQ(FailureOf([&] { files().Write(reading, "x"); }), 75)
+      << "a file opened for reading is not written";
   EXPECT_EQ(world().Bytes(std::string(page.path)), "0123ab\r\n");
 }
 
@@ -133,14 +137,13 @@ TEST_P(FileSystemTest, RefusedOpensGiveTheirErrorNumbers) {
       {"SUB", 75},
   };
   for (const RefusalCase& c : opens) {
-    EXPECT_EQ(FailureOf([&] { files().Open(c.path); }), c.error) << "open '" << std::string(c.path).substr(0, 40) << "'";
+    EXPECT_EQ(FailureOf([&] { files().Open(c.path); }), c.error)
+        << "open '" << std::string(c.path).substr(0, 40) << "'";
   }
   const std::string long_prefix = long_name + ".";
   const RefusalCase creates[] = {
-      {"page?.html.", 64},
-      {long_prefix.c_str(), 64},
-      {"nodir/.page.html.", 76},
-      {"nodir/deeper/.page.html.", 76},
+      {"page?.html.", 64},          {long_prefix.c_str(), 64},
+      {"nodir/.page.html.", 76},    {"nodir/deeper/.page.html.", 76},
       {"file.txt/.page.html.", 76},
   };
   for (const RefusalCase& c : creates) {
@@ -159,7 +162,8 @@ TEST_P(FileSystemTest, AFileIsKnownByItsIdentityWhateverNameReachesIt) {
   EXPECT_NE(files().Identity(page.handle), files().Identity(reading));
   EXPECT_EQ(files().Identify(page.path), files().Identity(page.handle));
   files().Close(reading);
-  EXPECT_EQ(files().Identify("nodelist.233"), files().Identify("Nodelist.233")) << "closing changes nothing";
+  EXPECT_EQ(files().Identify("nodelist.233"), files().Identify("Nodelist.233"))
+      << "closing changes nothing";
   EXPECT_EQ(FailureOf([&] { files().Identity(reading); }), 52) << "the handle is closed";
   EXPECT_EQ(world().Bytes("nodelist.233"), "x");
 }
@@ -203,7 +207,8 @@ TEST_P(FileSystemTest, NewFilesAreMadeApartAndRenamedIntoPlace) {
   EXPECT_EQ(world().Bytes("site/page.html"), "new");
   EXPECT_EQ(files().Inspect("site/page.html").permissions, 0640u);
   EXPECT_EQ(files().Identify("site/page.html"), made);
-  EXPECT_EQ(FailureOf([&] { files().Rename(first.path, "site/page.html"); }), 53) << "it is gone from its name";
+  EXPECT_EQ(FailureOf([&] { files().Rename(first.path, "site/page.html"); }), 53)
+      << "it is gone from its name";
 
   // Deleted only while the name is still that file.
   EXPECT_FALSE(files().DeleteIfSame("site/page.html", files().Identity(second.handle)));
@@ -239,8 +244,9 @@ TEST_P(FileSystemTest, SearchYieldsTheFirstRegularMatchInDirectoryOrder) {
   std::string found_as_listed;
   for (const std::string& name : listing)
     if (UCase(name) == found) found_as_listed = name;
-  EXPECT_EQ(files().FindFirstMatch("nl/nodelist.*", {{*files().Identify("nl/" + found_as_listed)}, ""}),
-            first(nodelists, found_as_listed));
+  EXPECT_EQ(
+      files().FindFirstMatch("nl/nodelist.*", {{*files().Identify("nl/" + found_as_listed)}, ""}),
+      first(nodelists, found_as_listed));
   // Names that begin with the prefix, in any case of its ASCII letters, are passed over.
   EXPECT_EQ(files().FindFirstMatch("nl/*.233", {{}, "NODELIST."}), "OTHER.233");
   EXPECT_EQ(files().FindFirstMatch("nl/*.233", {}), first({"nodelist.233", "other.233"}));
@@ -250,7 +256,8 @@ TEST_P(FileSystemTest, SearchYieldsTheFirstRegularMatchInDirectoryOrder) {
   EXPECT_EQ(files().FindFirstMatch("nl/", {}),
             first({"NodeList", "nodelist.233", "nodelist.html", "other.233", "nodelist.233.bak"}));
   EXPECT_EQ(files().FindFirstMatch("nl/zone.*", {}), "");
-  EXPECT_EQ(files().FindFirstMatch("missing/nodelist.*", {}), "") << "a missing directory is no error";
+  EXPECT_EQ(files().FindFirstMatch("missing/nodelist.*", {}), "")
+      << "a missing directory is no error";
   EXPECT_EQ(files().FindFirstMatch("nl/other.233/x.*", {}), "");
   for (const char* bad : {".*", "nl/.*", "n?/nodelist.*", "*/nodelist.*"})
     EXPECT_EQ(FailureOf([&] { files().FindFirstMatch(bad, {}); }), 64) << bad;
@@ -261,14 +268,17 @@ TEST_P(FileSystemTest, SearchYieldsTheFirstRegularMatchInDirectoryOrder) {
     std::string skip;  // as listed, or none
     int files;
   };
-  const Counted counted[] = {
-      {"nl/nodelist.*", "", 3}, {"NL/NODELIST.*", found_as_listed, 2}, {"nl/zone.*", "", 0}, {"nl/nodelist.001", "", 0}};
+  const Counted counted[] = {{"nl/nodelist.*", "", 3},
+                             {"NL/NODELIST.*", found_as_listed, 2},
+                             {"nl/zone.*", "", 0},
+                             {"nl/nodelist.001", "", 0}};
   for (const Counted& c : counted) {
     MatchCount count;
     SearchSkips skip;
     if (!c.skip.empty()) skip.files.push_back(*files().Identify("nl/" + c.skip));
     const Text first_match = files().FindFirstMatch(c.pattern, skip, &count);
-    EXPECT_EQ(first_match, files().FindFirstMatch(c.pattern, skip)) << c.pattern << ": the same first match";
+    EXPECT_EQ(first_match, files().FindFirstMatch(c.pattern, skip))
+        << c.pattern << ": the same first match";
     EXPECT_EQ(count.files, c.files) << c.pattern;
     EXPECT_EQ(UCase(count.first_on_disk), first_match) << c.pattern;
     if (c.files > 0) {
@@ -292,7 +302,8 @@ TEST(PosixFileSystemTest, PermissionsAsAnUnprivilegedUser) {
   testing::UnprivilegedFolder dir;
   testing::WriteFile(dir / "readonly.html", "old page");
   testing::WriteFile(dir / "secret.233", "nodelist");
-  fs::permissions(dir / "readonly.html", fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
+  fs::permissions(dir / "readonly.html",
+                  fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
   fs::permissions(dir / "secret.233", fs::perms::owner_write);
   const std::string base = dir.path().string() + "/";
   const auto as_user = [&](const std::function<void(PosixFileSystem&)>& action) {
@@ -304,7 +315,8 @@ TEST(PosixFileSystemTest, PermissionsAsAnUnprivilegedUser) {
   };
   const testing::ChildRun first = as_user([&](PosixFileSystem& files) {
     const EntryInfo page = files.Inspect(base + "READONLY.HTML");
-    if (page.path != base + "readonly.html" || page.type != EntryType::kFile) Raise(Error::kFileNotFound);
+    if (page.path != base + "readonly.html" || page.type != EntryType::kFile)
+      Raise(Error::kFileNotFound);
     if (page.writable) Raise(Error::kPathFileAccessError);
   });
   if (first.status == testing::kCannotSwitchUser) GTEST_SKIP() << first.text;
@@ -319,17 +331,17 @@ TEST(PosixFileSystemTest, AShortWriteIsTakenBackAndClosesTheHandle) {
   testing::WriteFile(page, "old\r\n");
   // A file-size limit makes the kernel write only part of the line.
   const int status = testing::InChild([&]() -> testing::ChildRun {
-    std::signal(SIGXFSZ, SIG_IGN);
-    const rlimit limit{12, 12};
-    if (setrlimit(RLIMIT_FSIZE, &limit) != 0) return {97, "setrlimit failed"};
-    PosixFileSystem files;
-    const NewFile made = files.CreateUnique(page + ".");
-    files.Write(made.handle, "line 1\r\n");
-    const int error = FailureOf([&] { files.Write(made.handle, "line 2\r\n"); });
-    if (files.Open(page) != made.handle) return {96, "the handle was not freed"};
-    files.Rename(made.path, page);
-    return {error, {}};
-  }).status;
+                       std::signal(SIGXFSZ, SIG_IGN);
+                       const rlimit limit{12, 12};
+                       if (setrlimit(RLIMIT_FSIZE, &limit) != 0) return {97, "setrlimit failed"};
+                       PosixFileSystem files;
+                       const NewFile made = files.CreateUnique(page + ".");
+                       files.Write(made.handle, "line 1\r\n");
+                       const int error = FailureOf([&] { files.Write(made.handle, "line 2\r\n"); });
+                       if (files.Open(page) != made.handle) return {96, "the handle was not freed"};
+                       files.Rename(made.path, page);
+                       return {error, {}};
+                     }).status;
   EXPECT_EQ(status, 61);
   EXPECT_EQ(testing::ReadFile(page), "line 1\r\n") << "no half line is left";
 }
@@ -339,16 +351,17 @@ TEST(PosixFileSystemTest, AWriteRefusedWhollyIs61AndClosesTheHandle) {
   const std::string prefix = (dir / ".page.html.").string();
   // At the file-size limit the kernel takes no byte of the line (EFBIG), as a full disk does.
   const int status = testing::InChild([&]() -> testing::ChildRun {
-    std::signal(SIGXFSZ, SIG_IGN);
-    PosixFileSystem files;
-    const NewFile made = files.CreateUnique(prefix);
-    files.Write(made.handle, "line 1\r\n");
-    const rlimit limit{8, 8};
-    if (setrlimit(RLIMIT_FSIZE, &limit) != 0) return {97, "setrlimit failed"};
-    const int error = FailureOf([&] { files.Write(made.handle, "line 2\r\n"); });
-    if (FailureOf([&] { files.Identity(made.handle); }) != 52) return {96, "the handle is still open"};
-    return {error, {}};
-  }).status;
+                       std::signal(SIGXFSZ, SIG_IGN);
+                       PosixFileSystem files;
+                       const NewFile made = files.CreateUnique(prefix);
+                       files.Write(made.handle, "line 1\r\n");
+                       const rlimit limit{8, 8};
+                       if (setrlimit(RLIMIT_FSIZE, &limit) != 0) return {97, "setrlimit failed"};
+                       const int error = FailureOf([&] { files.Write(made.handle, "line 2\r\n"); });
+                       if (FailureOf([&] { files.Identity(made.handle); }) != 52)
+                         return {96, "the handle is still open"};
+                       return {error, {}};
+                     }).status;
   EXPECT_EQ(status, 61);
 }
 
@@ -363,7 +376,9 @@ TEST(PosixFileSystemTest, SearchFollowsSymlinksToRegularFilesOnly) {
   EXPECT_EQ(files.FindFirstMatch(base + "nodelist.*", {}), "");
   fs::create_symlink(dir / "real" / "nodelist.233", dir / "nodelist.lnk");
   EXPECT_EQ(files.FindFirstMatch(base + "nodelist.*", {}), "NODELIST.LNK");
-  EXPECT_EQ(files.FindFirstMatch(base + "nodelist.*", {{*files.Identify(base + "real/nodelist.233")}, ""}), "")
+  EXPECT_EQ(files.FindFirstMatch(base + "nodelist.*",
+                                 {{*files.Identify(base + "real/nodelist.233")}, ""}),
+            "")
       << "the link is the file it points to";
 }
 

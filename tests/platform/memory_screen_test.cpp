@@ -36,9 +36,9 @@ TEST(MemoryScreen, ClearBlanksEveryRowHomesTheCursorAndKeepsTheColour) {
 TEST(MemoryScreen, WriteRuleTable) {
   struct Case {
     const char* what;
-    int column;           // cursor column before the write (81: just after column 80)
+    int column;  // cursor column before the write (81: just after column 80)
     std::string text;
-    bool line;            // written with a line end
+    bool line;                    // written with a line end
     int first_row, first_column;  // where the first byte lands
     int end_row, end_column;      // cursor afterwards
   };
@@ -62,12 +62,15 @@ TEST(MemoryScreen, WriteRuleTable) {
       screen.Write(std::string(c.column - 1, '.'));
     }
     screen.SetColour(9);
-    if (c.line) screen.WriteLine(c.text);
-    else screen.Write(c.text);
+    if (c.line)
+      screen.WriteLine(c.text);
+    else
+      screen.Write(c.text);
     if (c.first_row != 0) {
       EXPECT_EQ(screen.At(c.first_row, c.first_column), (Cell{c.text[0], 9})) << c.what;
       if (c.first_column > 1) {
-        EXPECT_EQ(screen.At(c.first_row, c.first_column - 1).colour, 7) << c.what << ": the byte before is older";
+        EXPECT_EQ(screen.At(c.first_row, c.first_column - 1).colour, 7)
+            << c.what << ": the byte before is older";
       }
     }
     EXPECT_EQ(screen.row(), c.end_row) << c.what;

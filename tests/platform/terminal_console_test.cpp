@@ -26,7 +26,8 @@ std::string ReadAll(int fd) {
   std::string bytes;
   char buffer[65536];
   lseek(fd, 0, SEEK_SET);
-  for (ssize_t got; (got = read(fd, buffer, sizeof buffer)) > 0;) bytes.append(buffer, static_cast<std::size_t>(got));
+  for (ssize_t got; (got = read(fd, buffer, sizeof buffer)) > 0;)
+    bytes.append(buffer, static_cast<std::size_t>(got));
   return bytes;
 }
 
@@ -44,7 +45,8 @@ std::string Play(const Script& script, MemoryScreen& model) {
   return bytes;
 }
 
-void ExpectSameScreen(const MemoryScreen& model, const testing::VtScreen& terminal, const std::string& what) {
+void ExpectSameScreen(const MemoryScreen& model, const testing::VtScreen& terminal,
+                      const std::string& what) {
   EXPECT_EQ(terminal.faults(), std::vector<std::string>{}) << what;
   for (int row = 1; row <= kScreenRows; ++row) {
     std::string expected = model.RowText(row);
@@ -53,7 +55,8 @@ void ExpectSameScreen(const MemoryScreen& model, const testing::VtScreen& termin
     for (int column = 1; column <= kScreenColumns; ++column) {
       const Cell& cell = model.At(row, column);
       if (cell.byte == ' ' || cell.byte == '\0') continue;  // a blank shows no colour
-      EXPECT_EQ(terminal.At(row, column).colour, cell.colour) << what << ", row " << row << ", column " << column;
+      EXPECT_EQ(terminal.At(row, column).colour, cell.colour)
+          << what << ", row " << row << ", column " << column;
     }
   }
   EXPECT_EQ(terminal.row(), model.row()) << what;
@@ -112,8 +115,9 @@ TEST(TerminalConsole, ShowsWhatTheScreenModelHolds) {
          }
          c.SetColour(15);
          c.Move(22, 1);
-         for (const char* line : {"A Fatal error has occured!!", "Error number 6", " Meaning:  \"Overflow\"", " ",
-                                  "Press any key or wait for 30 seconds"})
+         for (const char* line :
+              {"A Fatal error has occured!!", "Error number 6", " Meaning:  \"Overflow\"", " ",
+               "Press any key or wait for 30 seconds"})
            c.WriteLine(line);
          c.Flush();
          c.Write(std::string(200, 'w'));
@@ -142,7 +146,9 @@ TEST(TerminalConsole, ShowsWhatTheScreenModelHolds) {
          }
          c.WriteLine("");
          c.SetColour(7);
-         c.WriteLine("\x1b]0;title\x07\x1b[2J\x1b[31m\b\b\r\n\x9b" "1m");
+         c.WriteLine(
+             "\x1b]0;title\x07\x1b[2J\x1b[31m\b\b\r\n\x9b"
+             "1m");
        }},
   };
   for (const Case& c : cases) {
@@ -157,18 +163,33 @@ TEST(TerminalConsole, RandomOperationsLeaveTheModelsScreen) {
   for (unsigned seed = 1; seed <= 20; ++seed) {
     const Script script = [seed](Console& c) {
       std::mt19937 random(seed);
-      const auto pick = [&](int low, int high) { return std::uniform_int_distribution<int>(low, high)(random); };
+      const auto pick = [&](int low, int high) {
+        return std::uniform_int_distribution<int>(low, high)(random);
+      };
       c.Clear();
       for (int step = 0; step < 300; ++step) {
-        std::string text(static_cast<std::size_t>(pick(0, 3) == 0 ? pick(60, 200) : pick(0, 20)), ' ');
+        std::string text(static_cast<std::size_t>(pick(0, 3) == 0 ? pick(60, 200) : pick(0, 20)),
+                         ' ');
         for (char& byte : text) byte = static_cast<char>(pick(0, 255));
         switch (pick(0, 5)) {
-          case 0: c.Move(pick(1, 24), pick(1, 80)); break;
-          case 1: c.SetColour(pick(0, 15)); break;
-          case 2: c.Write(text); break;
-          case 3: c.WriteLine(text); break;
-          case 4: c.EndUpdate(); break;
-          default: if (pick(0, 20) == 0) c.Clear(); break;
+          case 0:
+            c.Move(pick(1, 24), pick(1, 80));
+            break;
+          case 1:
+            c.SetColour(pick(0, 15));
+            break;
+          case 2:
+            c.Write(text);
+            break;
+          case 3:
+            c.WriteLine(text);
+            break;
+          case 4:
+            c.EndUpdate();
+            break;
+          default:
+            if (pick(0, 20) == 0) c.Clear();
+            break;
         }
       }
     };
@@ -215,17 +236,19 @@ TEST(TerminalConsole, EachUpdateReachesTheTerminalInOneWrite) {
 
 TEST(TerminalConsole, PaletteColoursMapToTheirSgrCodes) {
   const int expected[16] = {30, 34, 32, 36, 31, 35, 33, 37, 90, 94, 92, 96, 91, 95, 93, 97};
-  for (int colour = 0; colour < 16; ++colour) EXPECT_EQ(SgrColour(colour), expected[colour]) << "colour " << colour;
+  for (int colour = 0; colour < 16; ++colour)
+    EXPECT_EQ(SgrColour(colour), expected[colour]) << "colour " << colour;
 }
 
 TEST(CodePage437, EveryByteHasOnePrintableGlyph) {
   const std::pair<int, const char*> known[] = {
-      {0x00, " "},          {0x01, "\u263A"}, {0x07, "\u2022"}, {0x08, "\u25D8"}, {0x0A, "\u25D9"},
-      {0x0D, "\u266A"},     {0x1A, "\u2192"}, {0x1B, "\u2190"}, {0x41, "A"},      {0x5C, "\\"},
-      {0x7F, "\u2302"},     {0x80, "\u00C7"}, {0x9B, "\u00A2"}, {0xB0, "\u2591"}, {0xC9, "\u2554"},
-      {0xE1, "\u00DF"},     {0xFE, "\u25A0"}, {0xFF, "\u00A0"},
+      {0x00, " "},      {0x01, "\u263A"}, {0x07, "\u2022"}, {0x08, "\u25D8"}, {0x0A, "\u25D9"},
+      {0x0D, "\u266A"}, {0x1A, "\u2192"}, {0x1B, "\u2190"}, {0x41, "A"},      {0x5C, "\\"},
+      {0x7F, "\u2302"}, {0x80, "\u00C7"}, {0x9B, "\u00A2"}, {0xB0, "\u2591"}, {0xC9, "\u2554"},
+      {0xE1, "\u00DF"}, {0xFE, "\u25A0"}, {0xFF, "\u00A0"},
   };
-  for (const auto& [byte, glyph] : known) EXPECT_EQ(Cp437Glyph(static_cast<unsigned char>(byte)), glyph) << byte;
+  for (const auto& [byte, glyph] : known)
+    EXPECT_EQ(Cp437Glyph(static_cast<unsigned char>(byte)), glyph) << byte;
 
   std::set<std::string_view> seen;
   for (int byte = 0; byte < 256; ++byte) {

@@ -39,7 +39,8 @@ TEST(WildcardTest, MatchesNameAndExtensionApart) {
       {"NODES-\xc3\xa5.*", "nodes-\xc3\xa5.html", true},
       {"", "anything.at.all", true},
   };
-  for (const auto& c : cases) EXPECT_EQ(MatchesWildcard(c.pattern, c.name), c.matches) << c.pattern << " " << c.name;
+  for (const auto& c : cases)
+    EXPECT_EQ(MatchesWildcard(c.pattern, c.name), c.matches) << c.pattern << " " << c.name;
 }
 
 TEST(WildcardTest, SplitsPathsAtTheLastSlash) {

@@ -21,12 +21,8 @@ TEST(ScanField, HostLineFieldByField) {
     const char* value;
     std::int32_t next;
   };
-  const Step steps[] = {{6, "123", 10},
-                        {10, "Some_BBS", 19},
-                        {19, "Some_City", 29},
-                        {29, "John_Doe", 38},
-                        {38, "1-555-555-1234", 53},
-                        {53, "9600", 58},
+  const Step steps[] = {{6, "123", 10},       {10, "Some_BBS", 19},       {19, "Some_City", 29},
+                        {29, "John_Doe", 38}, {38, "1-555-555-1234", 53}, {53, "9600", 58},
                         {58, "CM", 61}};
   for (const Step& step : steps) {
     Text target = "old";
@@ -100,11 +96,12 @@ TEST(ScanEntry, FieldsOfEachKindAndCleanedNames) {
     const char* phone;
   };
   const Case cases[] = {
-      {EntryKind::kHost, "Host,123,Some_BBS,Some_City,John_Doe,1-555-555-1234,9600,CM,XA", "z", "123", "o",
-       "Some BBS", "Some City", "John Doe", "1-555-555-1234"},
-      {EntryKind::kZone, "Zone,2,Some_Zone, Some_Place ,_Zed_,1-555_555 ,9600", "2", "2", "o", "Some Zone",
-       "Some Place", " Zed ", "1-555_555 "},
-      {EntryKind::kNode, ",5,Ham_&_Eggs,<b>,\"Q\",\t1,", "z", "n", "5", "Ham & Eggs", "<b>", "\"Q\"", "\t1"},
+      {EntryKind::kHost, "Host,123,Some_BBS,Some_City,John_Doe,1-555-555-1234,9600,CM,XA", "z",
+       "123", "o", "Some BBS", "Some City", "John Doe", "1-555-555-1234"},
+      {EntryKind::kZone, "Zone,2,Some_Zone, Some_Place ,_Zed_,1-555_555 ,9600", "2", "2", "o",
+       "Some Zone", "Some Place", " Zed ", "1-555_555 "},
+      {EntryKind::kNode, ",5,Ham_&_Eggs,<b>,\"Q\",\t1,", "z", "n", "5", "Ham & Eggs", "<b>",
+       "\"Q\"", "\t1"},
   };
   for (const Case& c : cases) {
     RunState state;
@@ -182,12 +179,8 @@ TEST(CleanName, TrimsBlanksThenTurnsUnderscoresIntoBlanks) {
     const char* out;
   };
   const Case cases[] = {
-      {" Some BBS ", "Some BBS"},
-      {"_Some_BBS_", " Some BBS "},
-      {"   ", ""},
-      {"", ""},
-      {"\tTab_\t", "\tTab \t"},
-      {"&<>\"\xA6'", "&<>\"\xA6'"},
+      {" Some BBS ", "Some BBS"}, {"_Some_BBS_", " Some BBS "}, {"   ", ""}, {"", ""},
+      {"\tTab_\t", "\tTab \t"},   {"&<>\"\xA6'", "&<>\"\xA6'"},
   };
   for (const Case& c : cases) {
     Text name = c.in;

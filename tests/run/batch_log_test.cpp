@@ -27,7 +27,8 @@ using testing::RunBatch;
 const std::string kHeader = "<html>\r\n<body>\r\n<h1>Corvale Net</h1>\r\n";
 const std::string kTableHead =
     "<Table bordercolor=\"00ffff\" align=\"center\" border=\"1\">\r\n"
-    "<tr><th>Node Number</th><th>BBS Name</th><th>SysOp Name</th><th>Location</th><th>Data Number</th></tr>\r\n";
+    "<tr><th>Node Number</th><th>BBS Name</th><th>SysOp Name</th><th>Location</th><th>Data "
+    "Number</th></tr>\r\n";
 const std::string kNodelist =
     ";A Corvale Net nodelist for day 233\r\n"
     "Zone,7,Corvale_Zone,Some_Place,Zed_Coord,1-555-555-0001,9600,CM\r\n"
@@ -48,7 +49,8 @@ Files Standard() {
 // Every regular file of the directory but the page, with its bytes.
 // The page's bytes, or "(no page)" when a run left none.
 std::string PageIn(const fs::path& directory) {
-  return fs::exists(directory / "page.html") ? testing::ReadFile(directory / "page.html") : "(no page)";
+  return fs::exists(directory / "page.html") ? testing::ReadFile(directory / "page.html")
+                                             : "(no page)";
 }
 
 Files Inputs(const fs::path& directory) {
@@ -60,8 +62,8 @@ Files Inputs(const fs::path& directory) {
 }
 
 std::string Report(int number, const std::string& meaning, const std::string& concern) {
-  return "A Fatal error has occured!!\nError number " + std::to_string(number) + "\n Meaning:  \"" + meaning +
-         "\"\n \nPress any key or wait for 30 seconds\n" + concern + "\n";
+  return "A Fatal error has occured!!\nError number " + std::to_string(number) + "\n Meaning:  \"" +
+         meaning + "\"\n \nPress any key or wait for 30 seconds\n" + concern + "\n";
 }
 
 BatchOptions In(const testing::TempDir& dir, std::vector<std::string> arguments = {"tabulon.cfg"}) {
@@ -115,22 +117,35 @@ TEST(BatchLog, AFailureReportsTheFileAtFaultAndEndsAtOnce) {
   };
   const std::vector<std::string> standard{"tabulon.cfg"};
   const Case cases[] = {
-      {"no argument", [](Files&, const fs::path&) {}, {}, 52, "Bad file name or number", "file: (none named)", ""},
-      {"no configuration", [](Files&, const fs::path&) {}, {"Other.Cfg"}, 53, "File not found", "file: Other.Cfg", ""},
-      {"no header", [](Files& f, const fs::path&) { f.erase("header.txt"); }, standard, 53, "File not found",
-       "file: header.txt", ""},
-      {"no nodelist", [](Files& f, const fs::path&) { f.erase("nodelist.233"); }, standard, 53, "File not found",
-       "file: nodelist.", ""},
+      {"no argument",
+       [](Files&, const fs::path&) {},
+       {},
+       52,
+       "Bad file name or number",
+       "file: (none named)",
+       ""},
+      {"no configuration",
+       [](Files&, const fs::path&) {},
+       {"Other.Cfg"},
+       53,
+       "File not found",
+       "file: Other.Cfg",
+       ""},
+      {"no header", [](Files& f, const fs::path&) { f.erase("header.txt"); }, standard, 53,
+       "File not found", "file: header.txt", ""},
+      {"no nodelist", [](Files& f, const fs::path&) { f.erase("nodelist.233"); }, standard, 53,
+       "File not found", "file: nodelist.", ""},
       {"a field without its comma in line 4",
        [](Files& f, const fs::path&) {
-         f["nodelist.233"] = kNodelist.substr(0, kNodelist.find(",1,")) + ",1,First_BBS\r\n,2,x,y,z,p,9600\r\n";
+         f["nodelist.233"] =
+             kNodelist.substr(0, kNodelist.find(",1,")) + ",1,First_BBS\r\n,2,x,y,z,p,9600\r\n";
        },
        standard, 6, "Overflow", "file: nodelist.233, line 4", kTitle},
-      {"no footer", [](Files& f, const fs::path&) { f.erase("footer.txt"); }, standard, 53, "File not found",
-       "file: footer.txt", kTitle},
+      {"no footer", [](Files& f, const fs::path&) { f.erase("footer.txt"); }, standard, 53,
+       "File not found", "file: footer.txt", kTitle},
       {"the page a link to a device",
-       [](Files&, const fs::path& dir) { fs::create_symlink("/dev/full", dir / "page.html"); }, standard, 75,
-       "Path/File access error", "file: page.html", ""},
+       [](Files&, const fs::path& dir) { fs::create_symlink("/dev/full", dir / "page.html"); },
+       standard, 75, "Path/File access error", "file: page.html", ""},
   };
   for (const Case& c : cases) {
     testing::TempDir dir;
@@ -172,14 +187,16 @@ TEST(BatchLog, OtherCandidatesAreWarnedOf) {
     std::string first;
     for (const auto& entry : fs::directory_iterator(dir.path())) {
       const std::string name = entry.path().filename().string();
-      if (first.empty() && entry.is_regular_file() && name.rfind("nodelist.", 0) == 0 && name != c.page) first = name;
+      if (first.empty() && entry.is_regular_file() && name.rfind("nodelist.", 0) == 0 &&
+          name != c.page)
+        first = name;
       if (first.empty() && entry.is_regular_file() && name.rfind("NodeList.", 0) == 0) first = name;
     }
     const BatchResult run = RunBatch(In(dir));
     EXPECT_EQ(run.status, 0) << c.what;
     EXPECT_EQ(run.err, c.warned == 0 ? std::string()
-                                     : "Warning: " + std::to_string(c.warned) + " files match nodelist.*; reading " +
-                                           first + "\n")
+                                     : "Warning: " + std::to_string(c.warned) +
+                                           " files match nodelist.*; reading " + first + "\n")
         << c.what;
     EXPECT_EQ(run.out.substr(0, run.out.find('\n') + 1), kTitle) << c.what;
     EXPECT_NE(run.out.find("\nnodelist." + first.substr(first.size() - 3) + " -> " + c.page + ": "),
@@ -189,8 +206,9 @@ TEST(BatchLog, OtherCandidatesAreWarnedOf) {
 }
 
 TEST(BatchLog, HelpAndVersionTouchNothing) {
-  const std::pair<const char*, const char*> cases[] = {
-      {"--help", "Usage: tabulon CONFIGFILE\n"}, {"-h", "Usage: tabulon CONFIGFILE\n"}, {"--version", "tabulon 2.0\n"}};
+  const std::pair<const char*, const char*> cases[] = {{"--help", "Usage: tabulon CONFIGFILE\n"},
+                                                       {"-h", "Usage: tabulon CONFIGFILE\n"},
+                                                       {"--version", "tabulon 2.0\n"}};
   for (const auto& [word, first_line] : cases) {
     testing::TempDir dir;
     Files files = Standard();
@@ -203,14 +221,16 @@ TEST(BatchLog, HelpAndVersionTouchNothing) {
     if (std::string_view(word) == "--version") {
       EXPECT_EQ(run.out, "tabulon 2.0\n");
     } else {
-      for (const char* part : {"header.txt", "footer.txt", "Exit status", "man tabulon", "  1 ", "  2 ", "  3 "})
+      for (const char* part :
+           {"header.txt", "footer.txt", "Exit status", "man tabulon", "  1 ", "  2 ", "  3 "})
         EXPECT_NE(run.out.find(part), std::string::npos) << word << " tells of " << part;
     }
     EXPECT_EQ(Inputs(dir.path()), [&] {
       files.erase("page.html");
       return files;
     }()) << word;
-    EXPECT_EQ(testing::ReadFile(dir / "page.html"), "an old page\r\n") << word << ": the old page stays";
+    EXPECT_EQ(testing::ReadFile(dir / "page.html"), "an old page\r\n")
+        << word << ": the old page stays";
   }
 }
 
@@ -318,7 +338,8 @@ TEST(BatchLog, ABreakSignalEndsABlockedRun) {
       for (int tries = 0; tries < 5000 && !fs::exists(dir / "page.html"); ++tries) usleep(2000);
       ASSERT_TRUE(run.WaitUntilSleeping()) << c.what;
     } else {
-      ASSERT_TRUE(run.WaitUntilHolding(c.hold == Case::kFifoHeader ? dir / "header.txt" : fs::path("/dev/zero")))
+      ASSERT_TRUE(run.WaitUntilHolding(c.hold == Case::kFifoHeader ? dir / "header.txt"
+                                                                   : fs::path("/dev/zero")))
           << c.what;
     }
     run.Signal(c.signal);
@@ -342,7 +363,8 @@ TEST(BatchLog, OutOfMemoryAnywhereIsError7) {
     options.address_space_limit = enough;
     if (RunBatch(options).status == 0) break;
   }
-  if (enough > (rlim_t{256} << 20)) GTEST_SKIP() << "the program does not run in 256 MiB of address space (a sanitized build)";
+  if (enough > (rlim_t{256} << 20))
+    GTEST_SKIP() << "the program does not run in 256 MiB of address space (a sanitized build)";
   int reported = 0;
   for (rlim_t limit = enough; limit > 0; limit -= 8 << 10) {
     options.address_space_limit = limit;

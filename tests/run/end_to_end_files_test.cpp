@@ -85,7 +85,9 @@ class EndToEndFilesTest : public ::testing::Test {
     return page;
   }
   // The complete page up to the last-updated paragraph, and up to the last row.
-  static std::string UpToFoot() { return CompletePage().substr(0, CompletePage().size() - kFooter.size()); }
+  static std::string UpToFoot() {
+    return CompletePage().substr(0, CompletePage().size() - kFooter.size());
+  }
   static std::string UpToRows() { return DropLines(UpToFoot(), 3); }
 };
 
@@ -105,7 +107,8 @@ TEST_F(EndToEndFilesTest, ACompleteRunReplacesTheOldPage) {
   ASSERT_EQ(ConvertIn(dir.path(), "TABULON.CFG"), 0);
   files.erase("PAGE.HTML");
   files["Page.HTML"] = page;
-  EXPECT_EQ(Snapshot(dir.path()), files) << "the page replaced under the name as written, nothing else touched";
+  EXPECT_EQ(Snapshot(dir.path()), files)
+      << "the page replaced under the name as written, nothing else touched";
   ASSERT_EQ(ConvertIn(dir.path(), "tabulon.cfg"), 0);
   EXPECT_EQ(Snapshot(dir.path()), files) << "a second run gives the same page";
 }
@@ -129,7 +132,8 @@ TEST_F(EndToEndFilesTest, AFailureAtAnyStepLeavesEveryFileAsItWas) {
       {"3: no argument", [](Files&) {}, "", 52},
       {"3: no configuration file", [](Files&) {}, "missing.cfg", 53},
       {"3: a two-line configuration",
-       [&](Files& f) { f["tabulon.cfg"] = "Corvale Net\r\nnodelist\r\n\x1apage.html\r\n"; }, "tabulon.cfg", 62},
+       [&](Files& f) { f["tabulon.cfg"] = "Corvale Net\r\nnodelist\r\n\x1apage.html\r\n"; },
+       "tabulon.cfg", 62},
       {"4: no page name", output("  "), "tabulon.cfg", 52},
       {"4: a wildcard in the page's name", output("page*.html"), "tabulon.cfg", 64},
       {"4: the page's directory is missing", output("nodir/page.html"), "tabulon.cfg", 76},
@@ -138,11 +142,12 @@ TEST_F(EndToEndFilesTest, AFailureAtAnyStepLeavesEveryFileAsItWas) {
       {"4: the page named as the configuration", output("Tabulon.cfg"), "tabulon.cfg", 55},
       {"4: the page named as the footer", output("Footer.Txt"), "tabulon.cfg", 55},
       {"5: no header.txt", [](Files& f) { f.erase("header.txt"); }, "tabulon.cfg", 53},
-      {"6: an empty nodelist base", [](Files& f) { f["tabulon.cfg"] = "Corvale Net\r\n\r\npage.html\r\n"; },
-       "tabulon.cfg", 64},
+      {"6: an empty nodelist base",
+       [](Files& f) { f["tabulon.cfg"] = "Corvale Net\r\n\r\npage.html\r\n"; }, "tabulon.cfg", 64},
       {"8: no nodelist", [](Files& f) { f.erase("nodelist.233"); }, "tabulon.cfg", 53},
       {"8: the nodelist's directory is missing",
-       [](Files& f) { f["tabulon.cfg"] = "Corvale Net\r\nlists/nodelist\r\npage.html\r\n"; }, "tabulon.cfg", 76},
+       [](Files& f) { f["tabulon.cfg"] = "Corvale Net\r\nlists/nodelist\r\npage.html\r\n"; },
+       "tabulon.cfg", 76},
       {"8: the page is the nodelist", output("nodelist.233"), "tabulon.cfg", 53, "nodelist.233"},
       {"8: the nodelist's path names the page",
        [](Files& f) {
@@ -151,10 +156,13 @@ TEST_F(EndToEndFilesTest, AFailureAtAnyStepLeavesEveryFileAsItWas) {
        },
        "tabulon.cfg", 53, "nodes.htm", 55},
       {"11: an over-long line",
-       [](Files& f) { f["nodelist.233"] = kNodelist.substr(0, kNodelist.size() - 1) + std::string(40000, 'x'); },
+       [](Files& f) {
+         f["nodelist.233"] = kNodelist.substr(0, kNodelist.size() - 1) + std::string(40000, 'x');
+       },
        "tabulon.cfg", 5},
       {"11: a node line without its fields",
-       [](Files& f) { f["nodelist.233"] = kNodelist.substr(0, kNodelist.size() - 1) + ",2\r\n"; }, "tabulon.cfg", 6},
+       [](Files& f) { f["nodelist.233"] = kNodelist.substr(0, kNodelist.size() - 1) + ",2\r\n"; },
+       "tabulon.cfg", 6},
       {"15: no footer.txt", [](Files& f) { f.erase("footer.txt"); }, "tabulon.cfg", 53},
   };
   for (const FailureCase& c : cases) {
@@ -163,12 +171,16 @@ TEST_F(EndToEndFilesTest, AFailureAtAnyStepLeavesEveryFileAsItWas) {
       testing::TempDir dir;
       fs::create_directory(dir / "site");
       Files files = Standard();
-      if (old_page && !files.contains(c.page)) files[c.page] = "<p>the page of an earlier run</p>\r\n";
+      if (old_page && !files.contains(c.page))
+        files[c.page] = "<p>the page of an earlier run</p>\r\n";
       c.change(files);
       testing::WriteFiles(dir.path(), files);
-      if (old_page) fs::permissions(dir / c.page, fs::perms::owner_read | fs::perms::owner_write | fs::perms::others_read);
+      if (old_page)
+        fs::permissions(dir / c.page,
+                        fs::perms::owner_read | fs::perms::owner_write | fs::perms::others_read);
       const testing::FileTree before = testing::SnapshotTree(dir.path());
-      const int expected = old_page && c.status_with_old_page != 0 ? c.status_with_old_page : c.status;
+      const int expected =
+          old_page && c.status_with_old_page != 0 ? c.status_with_old_page : c.status;
       EXPECT_EQ(ConvertIn(dir.path(), c.arguments), expected);
       EXPECT_EQ(testing::TreeChanges(before, testing::SnapshotTree(dir.path())), "");
     }
@@ -184,11 +196,11 @@ TEST_F(EndToEndFilesTest, AFullDiskAtTheClosingRowsLeavesTheOldPage) {
   const testing::FileTree before = testing::SnapshotTree(dir.path());
   // A file-size limit just past the last row: the credit row is written only in part.
   const int status = testing::InChild([&]() -> testing::ChildRun {
-    std::signal(SIGXFSZ, SIG_IGN);
-    const rlimit limit{rows.size() + 10, rows.size() + 10};
-    if (setrlimit(RLIMIT_FSIZE, &limit) != 0) return {98, "setrlimit failed"};
-    return {ConvertIn(dir.path(), "tabulon.cfg"), {}};
-  }).status;
+                       std::signal(SIGXFSZ, SIG_IGN);
+                       const rlimit limit{rows.size() + 10, rows.size() + 10};
+                       if (setrlimit(RLIMIT_FSIZE, &limit) != 0) return {98, "setrlimit failed"};
+                       return {ConvertIn(dir.path(), "tabulon.cfg"), {}};
+                     }).status;
   EXPECT_EQ(status, 61);
   EXPECT_EQ(testing::TreeChanges(before, testing::SnapshotTree(dir.path())), "");
 }
@@ -198,15 +210,19 @@ TEST_F(EndToEndFilesTest, AReadOnlyOldPageIsKept) {
   Files files = Standard();
   files["page.html"] = "<p>kept</p>\r\n";
   testing::WriteFiles(dir.path(), files);
-  fs::permissions(dir / "page.html", fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
-  const testing::ChildRun run = dir.Run([&] { return testing::ChildRun{ConvertIn(dir.path(), "tabulon.cfg"), {}}; });
+  fs::permissions(dir / "page.html",
+                  fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
+  const testing::ChildRun run = dir.Run([&] {
+    return testing::ChildRun{ConvertIn(dir.path(), "tabulon.cfg"), {}};
+  });
   if (run.status == testing::kCannotSwitchUser) GTEST_SKIP() << run.text;
   EXPECT_EQ(run.status, 75);
   EXPECT_EQ(Snapshot(dir.path()), files);
 }
 
 TEST_F(EndToEndFilesTest, TheBuiltProgramWritesTheSamePage) {
-  if (!fs::exists(TABULON_PROGRAM)) GTEST_SKIP() << "the program is not built at " << TABULON_PROGRAM;
+  if (!fs::exists(TABULON_PROGRAM))
+    GTEST_SKIP() << "the program is not built at " << TABULON_PROGRAM;
   testing::TempDir dir;
   Files files = Standard();
   files["tabulon.cfg"] = "Corvale Net\r\nNODELIST\r\npage.html\r\n";
@@ -223,7 +239,9 @@ TEST_F(EndToEndFilesTest, TheBuiltProgramWritesTheSamePage) {
 
   testing::TempDir again;
   testing::WriteFiles(again.path(), Standard());
-  ASSERT_EQ(ConvertIn(again.path(), "tabulon.cfg", Date{local.tm_year + 1900, local.tm_mon + 1, local.tm_mday}), 0);
+  ASSERT_EQ(ConvertIn(again.path(), "tabulon.cfg",
+                      Date{local.tm_year + 1900, local.tm_mon + 1, local.tm_mday}),
+            0);
   EXPECT_EQ(page, testing::ReadFile(again / "page.html")) << "same page, dated today";
 }
 

@@ -35,14 +35,19 @@ struct Case {
 // Every case starts from zone 1, net 100, node 9 and the entry fields of a line before.
 const Case kCases[] = {
     {"the road of one host line", "Host,123,Some_BBS,Some_City,John_Doe,1-555-555-1234,9600,CM,XA",
-     "<tr><td>Host 123</td><td>Some BBS</td><td>John Doe</td><td>Some City</td><td>1-555-555-1234</td></tr>\r\n", "1",
-     "123", "9", "H"},
-    {"blanks around the line are dropped", "   ,5,Some_BBS,Some_Town,Mary_Major,1-555-555-9876,2400,CM   ",
-     "<tr><td>1:100/5</td><td>Some BBS</td><td>Mary Major</td><td>Some Town</td><td>1-555-555-9876</td></tr>\r\n", "1",
-     "100", "5", "N"},
-    {"a zone line sets the zone and the net", "zone,2,Some_Zone,Some_City,John_Doe,1-555-555-0000,9600,CM",
-     "<tr><td>Zone 2</td><td>Some Zone</td><td>John Doe</td><td>Some City</td><td>1-555-555-0000</td></tr>\r\n", "2",
-     "2", "9", "Z"},
+     "<tr><td>Host 123</td><td>Some BBS</td><td>John Doe</td><td>Some "
+     "City</td><td>1-555-555-1234</td></tr>\r\n",
+     "1", "123", "9", "H"},
+    {"blanks around the line are dropped",
+     "   ,5,Some_BBS,Some_Town,Mary_Major,1-555-555-9876,2400,CM   ",
+     "<tr><td>1:100/5</td><td>Some BBS</td><td>Mary Major</td><td>Some "
+     "Town</td><td>1-555-555-9876</td></tr>\r\n",
+     "1", "100", "5", "N"},
+    {"a zone line sets the zone and the net",
+     "zone,2,Some_Zone,Some_City,John_Doe,1-555-555-0000,9600,CM",
+     "<tr><td>Zone 2</td><td>Some Zone</td><td>John Doe</td><td>Some "
+     "City</td><td>1-555-555-0000</td></tr>\r\n",
+     "2", "2", "9", "Z"},
     {"a zone inside a node's name: zone row, then node row", ",1,Zone,a,b,c,d,",
      "<tr><td>Zone ne</td><td>a</td><td>c</td><td>b</td><td>d</td></tr>\r\n"
      "<tr><td>ne:ne/1</td><td>Zone</td><td>b</td><td>a</td><td>c</td></tr>\r\n",
@@ -51,18 +56,22 @@ const Case kCases[] = {
      "<tr><td>Host st</td><td>a</td><td>c</td><td>b</td><td>d</td></tr>\r\n"
      "<tr><td>1:st/2</td><td>Host</td><td>b</td><td>a</td><td>c</td></tr>\r\n",
      "1", "st", "2", "HN"},
-    {"a tab before Host: the number field starts at the comma", "\tHost,5,Some_BBS,Some_City,John_Doe,1-555,9600",
-     "<tr><td>Host 100</td><td>5</td><td>Some City</td><td>Some BBS</td><td>John_Doe</td></tr>\r\n", "1", "100",
-     "9", "H"},
+    {"a tab before Host: the number field starts at the comma",
+     "\tHost,5,Some_BBS,Some_City,John_Doe,1-555,9600",
+     "<tr><td>Host 100</td><td>5</td><td>Some City</td><td>Some BBS</td><td>John_Doe</td></tr>\r\n",
+     "1", "100", "9", "H"},
     {"empty host number keeps the net", "Host,,Some_BBS,Some_City,John_Doe,1-555,9600",
-     "<tr><td>Host 100</td><td>Some BBS</td><td>John Doe</td><td>Some City</td><td>1-555</td></tr>\r\n", "1", "100",
-     "9", "H"},
+     "<tr><td>Host 100</td><td>Some BBS</td><td>John Doe</td><td>Some "
+     "City</td><td>1-555</td></tr>\r\n",
+     "1", "100", "9", "H"},
     {"empty zone number keeps zone and net", "Zone,,,,,,",
-     "<tr><td>Zone 1</td><td>Kept BBS</td><td>Kept Sysop</td><td>Kept Town</td><td>0-000</td></tr>\r\n", "1", "100",
-     "9", "Z"},
+     "<tr><td>Zone 1</td><td>Kept BBS</td><td>Kept Sysop</td><td>Kept "
+     "Town</td><td>0-000</td></tr>\r\n",
+     "1", "100", "9", "Z"},
     {"empty node number and fields keep everything", ",,,,,,",
-     "<tr><td>1:100/9</td><td>Kept BBS</td><td>Kept Sysop</td><td>Kept Town</td><td>0-000</td></tr>\r\n", "1", "100",
-     "9", "N"},
+     "<tr><td>1:100/9</td><td>Kept BBS</td><td>Kept Sysop</td><td>Kept "
+     "Town</td><td>0-000</td></tr>\r\n",
+     "1", "100", "9", "N"},
     {"a node name that starts Down is skipped", ",12,Down,a,b,c,d,", "", "1", "100", "9", ""},
     {"a down entry", "Down,12,a,b,c,d,", "", "1", "100", "9", ""},
     {"a region line sets the net and yields nothing", "region,10,a,b,c,d,", "", "1", "10", "9", ""},
@@ -70,37 +79,43 @@ const Case kCases[] = {
     {"an empty region number keeps the net", "Region,,a,b,c,d,", "", "1", "100", "9", ""},
     {"a region line cut short after its keyword", "Region,", "", "1", "100", "9", ""},
     {"a region keyword inside a node line skips it", ",Region,a,b,c,d,e,", "", "1", "100", "9", ""},
-    {"a region keyword not at the start sets nothing", ",1Region,a,b,c,d,", "", "1", "100", "9", ""},
-    {"a tab before a region keyword: skipped, the net kept", "\tRegion,24,a,b,c,d,", "", "1", "100", "9", ""},
+    {"a region keyword not at the start sets nothing", ",1Region,a,b,c,d,", "", "1", "100", "9",
+     ""},
+    {"a tab before a region keyword: skipped, the net kept", "\tRegion,24,a,b,c,d,", "", "1", "100",
+     "9", ""},
     {"a region keyword past the window is a node's name", ",5,Region,a,b,c,d,",
-     "<tr><td>1:100/5</td><td>Region</td><td>b</td><td>a</td><td>c</td></tr>\r\n", "1", "100", "5", "N"},
+     "<tr><td>1:100/5</td><td>Region</td><td>b</td><td>a</td><td>c</td></tr>\r\n", "1", "100", "5",
+     "N"},
     {"a hub entry", "Hub,1,a,b,c,d,", "", "1", "100", "9", ""},
     {"a private entry", "Pvt,7,a,b,c,d,", "", "1", "100", "9", ""},
     {"a hold entry", "HOLD,8,a,b,c,d,", "", "1", "100", "9", ""},
     {"a blank before the keyword's comma", "Zone ,1,a,b,c,d,", "", "1", "100", "9", ""},
     {"an empty line", "", "", "1", "100", "9", ""},
     {"a line of blanks", "     ", "", "1", "100", "9", ""},
-    {"a semicolon in the first nine bytes skips the line", ",12,A;B,c,d,e,f,", "", "1", "100", "9", ""},
+    {"a semicolon in the first nine bytes skips the line", ",12,A;B,c,d,e,f,", "", "1", "100", "9",
+     ""},
     {"a semicolon at byte nine", ",12345,A;,c,d,e,f,", "", "1", "100", "9", ""},
     {"a semicolon at byte ten is data", ",123,ABCD;E,c,d,e,",
-     "<tr><td>1:100/123</td><td>ABCD;E</td><td>d</td><td>c</td><td>e</td></tr>\r\n", "1", "100", "123", "N"},
+     "<tr><td>1:100/123</td><td>ABCD;E</td><td>d</td><td>c</td><td>e</td></tr>\r\n", "1", "100",
+     "123", "N"},
     {"a comment row", ";A Some text, with a comma",
-     "<TR><TD colspan=5><center> Some text, with a comma</center></TR></TD>\r\n", "1", "100", "9", ""},
-    {"a lower-case comment marker", ";a note", "<TR><TD colspan=5><center> note</center></TR></TD>\r\n", "1",
-     "100", "9", ""},
-    {"the marker need not start the line", "x;A text", "<TR><TD colspan=5><center>  text</center></TR></TD>\r\n",
-     "1", "100", "9", ""},
+     "<TR><TD colspan=5><center> Some text, with a comma</center></TR></TD>\r\n", "1", "100", "9",
+     ""},
+    {"a lower-case comment marker", ";a note",
+     "<TR><TD colspan=5><center> note</center></TR></TD>\r\n", "1", "100", "9", ""},
+    {"the marker need not start the line", "x;A text",
+     "<TR><TD colspan=5><center>  text</center></TR></TD>\r\n", "1", "100", "9", ""},
     {"two blanks after the marker", ";A  two blanks",
      "<TR><TD colspan=5><center>  two blanks</center></TR></TD>\r\n", "1", "100", "9", ""},
-    {"a code-page letter that upper-cases to A", ";\xA6 text", "<TR><TD colspan=5><center> text</center></TR></TD>\r\n",
-     "1", "100", "9", ""},
+    {"a code-page letter that upper-cases to A", ";\xA6 text",
+     "<TR><TD colspan=5><center> text</center></TR></TD>\r\n", "1", "100", "9", ""},
     {"a marker whose blank is trimmed away", ";A   ", "", "1", "100", "9", ""},
     {"other comments", ";S text", "", "1", "100", "9", ""},
     {"a lone semicolon", ";", "", "1", "100", "9", ""},
     {"a short node line without its comma", ",1", "", "1", "100", "9", "", 6},
     {"a zone line that ends after its number", "Zone,1", "", "1", "100", "9", "", 6},
-    {"a host line that ends after its telephone number", "Host,123,Some_BBS,Some_City,John_Doe,1-555-555-1234", "",
-     "1", "100", "9", "", 6},
+    {"a host line that ends after its telephone number",
+     "Host,123,Some_BBS,Some_City,John_Doe,1-555-555-1234", "", "1", "100", "9", "", 6},
 };
 
 void PrintTo(const Case& c, std::ostream* out) { *out << c.what; }
@@ -167,7 +182,9 @@ TEST_P(DispatchLineTest, RowsValuesAndScreen) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Lines, DispatchLineTest, ::testing::ValuesIn(kCases),
-                         [](const ::testing::TestParamInfo<Case>& info) { return "line" + std::to_string(info.index); });
+                         [](const ::testing::TestParamInfo<Case>& info) {
+                           return "line" + std::to_string(info.index);
+                         });
 
 // The node rows of a short list, in order: region independents are numbered by
 // their region until the next host line, and a later region takes over again.
@@ -175,10 +192,17 @@ TEST(DispatchLine, NodesAreNumberedByTheZoneRegionOrHostAboveThem) {
   PageRun run;
   Session& session = run.session;
   const char* const lines[] = {
-      "Zone,2,Zone_Two,Somewhere,A_B,1-1,9600,CM", ",1,a,b,c,d,9600",
-      "Region,24,Region_24,Somewhere,A_B,1-1,9600", ",5,a,b,c,d,9600",     ",6,a,b,c,d,9600",
-      "Host,2410,Net_2410,Somewhere,A_B,1-1,9600",  ",7,a,b,c,d,9600",     "Hub,100,h,b,c,d,9600",
-      ",8,a,b,c,d,9600",                            "REGION,25,Region_25", ",9,a,b,c,d,9600",
+      "Zone,2,Zone_Two,Somewhere,A_B,1-1,9600,CM",
+      ",1,a,b,c,d,9600",
+      "Region,24,Region_24,Somewhere,A_B,1-1,9600",
+      ",5,a,b,c,d,9600",
+      ",6,a,b,c,d,9600",
+      "Host,2410,Net_2410,Somewhere,A_B,1-1,9600",
+      ",7,a,b,c,d,9600",
+      "Hub,100,h,b,c,d,9600",
+      ",8,a,b,c,d,9600",
+      "REGION,25,Region_25",
+      ",9,a,b,c,d,9600",
   };
   std::vector<std::string> numbers;
   for (const char* line : lines) {
@@ -186,12 +210,13 @@ TEST(DispatchLine, NodesAreNumberedByTheZoneRegionOrHostAboveThem) {
     DispatchLine(session);
   }
   const std::string page = run.Page();
-  for (std::size_t at = page.find("<tr><td>"); at != std::string_view::npos; at = page.find("<tr><td>", at + 1)) {
+  for (std::size_t at = page.find("<tr><td>"); at != std::string_view::npos;
+       at = page.find("<tr><td>", at + 1)) {
     const std::size_t from = at + std::string_view("<tr><td>").size();
     numbers.emplace_back(page.substr(from, page.find("</td>", from) - from));
   }
-  EXPECT_EQ(numbers, (std::vector<std::string>{"Zone 2", "2:2/1", "2:24/5", "2:24/6", "Host 2410", "2:2410/7",
-                                               "2:2410/8", "2:25/9"}));
+  EXPECT_EQ(numbers, (std::vector<std::string>{"Zone 2", "2:2/1", "2:24/5", "2:24/6", "Host 2410",
+                                               "2:2410/7", "2:2410/8", "2:25/9"}));
 }
 
 TEST(DispatchLine, NormalisesTheLineAndUpperCasesTheWindow) {
@@ -207,8 +232,9 @@ TEST(DispatchLine, NormalisesTheLineAndUpperCasesTheWindow) {
 // followed by enough fields that no scan fails: the rows appended against the keyword
 // tests made by searching the upper-cased window directly.
 TEST(DispatchLine, KeywordTestsAgreeWithSearchingTheWindow) {
-  const std::vector<std::string_view> tokens = {";A ", ";", ",", "DOWN,", "zone,", "Zone", "REGION,",
-                                                "Host,", "HOST", "1", "x", "\t", "Hub,", "ON,"};
+  const std::vector<std::string_view> tokens = {";A ",  ";",       ",",     "DOWN,", "zone,",
+                                                "Zone", "REGION,", "Host,", "HOST",  "1",
+                                                "x",    "\t",      "Hub,",  "ON,"};
   std::uint64_t seed = 12345;
   const auto next = [&seed] {
     seed = seed * 6364136223846793005ull + 1442695040888963407ull;
@@ -225,7 +251,9 @@ TEST(DispatchLine, KeywordTestsAgreeWithSearchingTheWindow) {
 
     std::string window(LTrim(RTrim(line)).substr(0, 9));
     window = UCase(window);
-    const auto holds = [&window](std::string_view text) { return window.find(text) != std::string::npos; };
+    const auto holds = [&window](std::string_view text) {
+      return window.find(text) != std::string::npos;
+    };
     std::vector<std::string> expected;
     if (holds(";A ")) expected.push_back("comment");
     if (!holds(";") && !holds("DOWN,")) {
@@ -243,9 +271,9 @@ TEST(DispatchLine, KeywordTestsAgreeWithSearchingTheWindow) {
     for (std::size_t end; (end = page.find("\r\n", seen)) != std::string::npos; seen = end + 2) {
       const std::string_view row = std::string_view(page).substr(seen, end - seen);
       rows.push_back(row.starts_with("<TR><TD colspan=5>") ? "comment"
-                     : row.starts_with("<tr><td>Zone ")   ? "zone"
-                     : row.starts_with("<tr><td>Host ")   ? "host"
-                                                          : "node");
+                     : row.starts_with("<tr><td>Zone ")    ? "zone"
+                     : row.starts_with("<tr><td>Host ")    ? "host"
+                                                           : "node");
     }
     ASSERT_EQ(rows, expected) << "line '" << line << "'";
   }

@@ -5,8 +5,8 @@
 #include <cctype>
 #include <filesystem>
 #include <optional>
-#include <utility>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/fake_platform.h"
@@ -52,7 +52,8 @@ TEST(PageGolden, SmallNodelistGivesTheExpectedPage) {
 
 TEST(PageGolden, AFailingLineLeavesTheOldPageAndEveryFileAsTheyWere) {
   Conversion run;
-  for (const char* name : {"ROWS.CFG", "header.txt", "footer.txt"}) run.files.AddFile(name, ReadFile(kRows / name));
+  for (const char* name : {"ROWS.CFG", "header.txt", "footer.txt"})
+    run.files.AddFile(name, ReadFile(kRows / name));
   run.files.AddFile("PAGE.HTM", "<p>the page of the last run</p>\r\n");
   run.files.AddFile("NODELIST.061",
                     ";A One\r\n"
@@ -60,11 +61,13 @@ TEST(PageGolden, AFailingLineLeavesTheOldPageAndEveryFileAsTheyWere) {
                     ",1,Ham_&_Eggs,Here,Sam,1-555-555-0001\r\n"
                     ",2,Never,Shown,At,All,\r\n");
   std::vector<std::pair<std::string, std::optional<std::string>>> before;
-  for (const std::string& name : run.files.Names()) before.emplace_back(name, run.files.Contents(name));
+  for (const std::string& name : run.files.Names())
+    before.emplace_back(name, run.files.Contents(name));
   run.Convert("ROWS.CFG");
   EXPECT_EQ(run.status, 6);
   std::vector<std::pair<std::string, std::optional<std::string>>> after;
-  for (const std::string& name : run.files.Names()) after.emplace_back(name, run.files.Contents(name));
+  for (const std::string& name : run.files.Names())
+    after.emplace_back(name, run.files.Contents(name));
   EXPECT_EQ(after, before) << "the old page, the inputs and nothing else";
 }
 
@@ -109,7 +112,8 @@ TEST(PageGolden, RealNodelistsConvertWithOneRowPerEntry) {
       int rows = 0;
       for (std::size_t i = 3; i + 4 < page.size(); ++i) {
         const std::string& row = page[i];
-        EXPECT_TRUE(row.starts_with("<tr><td>") || row.starts_with("<TR><TD colspan=5><center> ")) << row;
+        EXPECT_TRUE(row.starts_with("<tr><td>") || row.starts_with("<TR><TD colspan=5><center> "))
+            << row;
         ++rows;
       }
       EXPECT_GT(rows, 10);
@@ -123,7 +127,8 @@ TEST(PageGolden, RealNodelistsConvertWithOneRowPerEntry) {
 std::string WithLfEnds(std::string_view bytes) {
   std::string out;
   for (std::size_t at = 0; at < bytes.size(); ++at)
-    if (!(bytes[at] == '\r' && at + 1 < bytes.size() && bytes[at + 1] == '\n')) out.push_back(bytes[at]);
+    if (!(bytes[at] == '\r' && at + 1 < bytes.size() && bytes[at + 1] == '\n'))
+      out.push_back(bytes[at]);
   return out;
 }
 
@@ -141,7 +146,9 @@ TEST(PageGolden, LfOnlyCopiesOfTheRealNodelistsGiveTheSamePage) {
     std::string pages[2];
     for (const bool lf : {false, true}) {
       Conversion run;
-      const auto ends = [lf](std::string_view text) { return lf ? WithLfEnds(text) : std::string(text); };
+      const auto ends = [lf](std::string_view text) {
+        return lf ? WithLfEnds(text) : std::string(text);
+      };
       run.files.AddFile("REAL.CFG", ends("Real\r\ntqwnet\r\nPAGE.HTM\r\n"));
       run.files.AddFile("header.txt", ends("<html>\r\n<body>\r\n"));
       run.files.AddFile("footer.txt", ends("</body>\r\n</html>\r\n"));
@@ -151,7 +158,8 @@ TEST(PageGolden, LfOnlyCopiesOfTheRealNodelistsGiveTheSamePage) {
       pages[lf] = run.page;
     }
     std::size_t rows = 0;
-    for (std::size_t at = pages[0].find("\r\n<tr><td>"); at != std::string::npos; at = pages[0].find("\r\n<tr><td>", at + 1))
+    for (std::size_t at = pages[0].find("\r\n<tr><td>"); at != std::string::npos;
+         at = pages[0].find("\r\n<tr><td>", at + 1))
       ++rows;
     EXPECT_GT(rows, 10u);
     EXPECT_EQ(pages[1], pages[0]);

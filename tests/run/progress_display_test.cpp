@@ -75,10 +75,11 @@ TEST(ProgressDisplay, CompleteRunLayoutCursorAndColours) {
 
   const std::string title = "Processing FidoNet Nodelist File...";
   const char* const expected[] = {
-      title.c_str(), "", "Found Zone :  2:", "", "Found Host :  2:250\\", "", "Found Node :  2:250\\42",
-      "Processing Completed!",
+      title.c_str(),           "", "Found Zone :  2:",        "",
+      "Found Host :  2:250\\", "", "Found Node :  2:250\\42", "Processing Completed!",
   };
-  for (int row = 1; row <= 8; ++row) EXPECT_EQ(Shown(screen, row), expected[row - 1]) << "row " << row;
+  for (int row = 1; row <= 8; ++row)
+    EXPECT_EQ(Shown(screen, row), expected[row - 1]) << "row " << row;
   for (int row = 9; row <= 25; ++row) EXPECT_EQ(Shown(screen, row), "") << "row " << row;
 
   ExpectColour(screen, 1, 1, static_cast<int>(title.size()), 11);
@@ -155,13 +156,16 @@ TEST(ProgressDisplay, ValuesLongerThan66CellsStartOnTheRowBelowAndWrap) {
       Started run;
       Show(kind, run.state, run.screen, std::string(length - 2, 'x'));
       const std::string value = kind.value(std::string(length - 2, 'x'));
-      EXPECT_EQ(Shown(run.screen, kind.row), "Found " + std::string(kind.row == 5 ? "Host" : "Node") + " :")
+      EXPECT_EQ(Shown(run.screen, kind.row),
+                "Found " + std::string(kind.row == 5 ? "Host" : "Node") + " :")
           << "blanked cells only from column 15, length " << length;
       std::string rest = value;
       int row = kind.row + 1;
       for (; !rest.empty(); ++row, rest.erase(0, 80)) {
-        EXPECT_EQ(Shown(run.screen, row), rest.substr(0, 80)) << "row " << row << ", length " << length;
-        ExpectColour(run.screen, row, 1, static_cast<int>(std::min<std::size_t>(rest.size(), 80)), 15);
+        EXPECT_EQ(Shown(run.screen, row), rest.substr(0, 80))
+            << "row " << row << ", length " << length;
+        ExpectColour(run.screen, row, 1, static_cast<int>(std::min<std::size_t>(rest.size(), 80)),
+                     15);
       }
       EXPECT_EQ(run.screen.row(), row) << "length " << length;
       EXPECT_EQ(run.screen.column(), 1) << "length " << length;
@@ -195,8 +199,10 @@ TEST(ProgressDisplay, TitlesOfEveryLength) {
     const std::string title = "Processing " + c.network + " Nodelist File...";
     std::string rest = title;
     for (int row = 1; !rest.empty(); ++row, rest.erase(0, std::min<std::size_t>(80, rest.size())))
-      EXPECT_EQ(Shown(run.screen, row), rest.substr(0, 80)) << "title of " << title.size() << " bytes, row " << row;
-    EXPECT_EQ(Shown(run.screen, run.screen.row() - 1), "") << "the empty line after a title of " << title.size();
+      EXPECT_EQ(Shown(run.screen, row), rest.substr(0, 80))
+          << "title of " << title.size() << " bytes, row " << row;
+    EXPECT_EQ(Shown(run.screen, run.screen.row() - 1), "")
+        << "the empty line after a title of " << title.size();
     EXPECT_EQ(run.screen.row(), c.cursor_row) << "title of " << title.size() << " bytes";
     EXPECT_EQ(run.screen.column(), 1);
   }
@@ -205,7 +211,8 @@ TEST(ProgressDisplay, TitlesOfEveryLength) {
   Started longest(std::string(161 - 28, 'n').c_str());
   longest.state.CurrentZone = "3";
   ShowZone(longest.state, longest.screen);
-  EXPECT_EQ(Shown(longest.screen, 3), "Found Zone :  3:") << "the zone row writes over the title's third row";
+  EXPECT_EQ(Shown(longest.screen, 3), "Found Zone :  3:")
+      << "the zone row writes over the title's third row";
 }
 
 }  // namespace
@@ -223,10 +230,17 @@ TEST(ProgressDisplayRun, CompleteRunLeavesTheLastZoneHostAndNode) {
   const auto run = RunInProcess(LakesRun());
   ASSERT_EQ(run->status, 0);
   const char* const expected[] = {
-      "Processing Lakeside Nodelist File...", "", "Found Zone :  3:", "", "Found Host :  3:4\\", "",
-      "Found Node :  3:4\\7", "Processing Completed!",
+      "Processing Lakeside Nodelist File...",
+      "",
+      "Found Zone :  3:",
+      "",
+      "Found Host :  3:4\\",
+      "",
+      "Found Node :  3:4\\7",
+      "Processing Completed!",
   };
-  for (int row = 1; row <= 8; ++row) EXPECT_EQ(Shown(run->screen, row), expected[row - 1]) << "row " << row;
+  for (int row = 1; row <= 8; ++row)
+    EXPECT_EQ(Shown(run->screen, row), expected[row - 1]) << "row " << row;
   for (int row = 9; row <= 25; ++row) EXPECT_EQ(Shown(run->screen, row), "") << "row " << row;
   EXPECT_EQ(run->screen.row(), 9);
   EXPECT_EQ(run->screen.colour(), 10);
@@ -243,14 +257,17 @@ TEST(ProgressDisplayRun, ReportLandsWhereTheFailureLeftTheCursor) {
     int colour;
   };
   const Case cases[] = {
-      {"no argument: before the clear", [] {
+      {"no argument: before the clear",
+       [] {
          auto files = LakesRun();
          files.argument = "";
          return files;
-       }(), 52, 1, 7},
+       }(),
+       52, 1, 7},
       {"no header template: before the clear", Without(LakesRun(), "header.txt"), 53, 1, 7},
       {"no nodelist: right after the clear", Without(LakesRun(), "LAKES.123"), 53, 1, 11},
-      {"a bad line after a node line", LakesRun(std::string(testing::kLakesNodelist) + ",9\r\n"), 6, 8, 15},
+      {"a bad line after a node line", LakesRun(std::string(testing::kLakesNodelist) + ",9\r\n"), 6,
+       8, 15},
       {"a bad line after a node value that scrolled the screen",
        LakesRun("Zone,3,a,b,c,d,e\r\n," + long_node + ",a,b,c,d,e\r\n,9\r\n"), 6, 19, 15},
   };
@@ -258,8 +275,10 @@ TEST(ProgressDisplayRun, ReportLandsWhereTheFailureLeftTheCursor) {
     const auto run = RunInProcess(c.files);
     EXPECT_EQ(run->status, c.status) << c.what;
     EXPECT_EQ(Shown(run->screen, c.first_row), "A Fatal error has occured!!") << c.what;
-    EXPECT_EQ(Shown(run->screen, c.first_row + 1), "Error number " + std::to_string(c.status)) << c.what;
-    EXPECT_EQ(Shown(run->screen, c.first_row + 4), "Press any key or wait for 30 seconds") << c.what;
+    EXPECT_EQ(Shown(run->screen, c.first_row + 1), "Error number " + std::to_string(c.status))
+        << c.what;
+    EXPECT_EQ(Shown(run->screen, c.first_row + 4), "Press any key or wait for 30 seconds")
+        << c.what;
     EXPECT_EQ(run->screen.At(c.first_row, 1).colour, c.colour) << c.what;
     EXPECT_EQ(run->screen.At(c.first_row + 4, 1).colour, c.colour) << c.what;
     EXPECT_EQ(run->keyboard.waits.size(), 1u) << c.what;

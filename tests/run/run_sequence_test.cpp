@@ -46,7 +46,8 @@ TEST(RunSequenceTest, ABreakBeforeTheFirstStepTouchesNothing) {
 // each way of ending told there, with no wait and no prompt.
 TEST(RunSequenceTest, WithALogEachEndIsToldThereWithoutAWait) {
   const std::string nodelist =
-      ";A first\r\n;S no row\r\nZone,2,a,b,c,d,9600\r\nRegion,24,a,b,c,d,9600\r\n,1,Zone,b,c,d,9600,CM\r\n"
+      ";A first\r\n;S no "
+      "row\r\nZone,2,a,b,c,d,9600\r\nRegion,24,a,b,c,d,9600\r\n,1,Zone,b,c,d,9600,CM\r\n"
       "Host,201,a,b,c,d,9600\r\n,3,a,b,c,d,9600\r\n,4,a,b,c,d,9600\r\n;A a\r\n;A b\r\n;A last\r\n";
   struct Case {
     const char* what;
@@ -58,7 +59,8 @@ TEST(RunSequenceTest, WithALogEachEndIsToldThereWithoutAWait) {
   };
   const Case cases[] = {
       {"complete", 0, false, 0,
-       "Processing Net Nodelist File...\nlists/nodelist.233 -> page.html: 2 zone, 1 host, 3 node and 4 comment rows\n"
+       "Processing Net Nodelist File...\nlists/nodelist.233 -> page.html: 2 zone, 1 host, 3 node "
+       "and 4 comment rows\n"
        "Processing Completed!\n",
        ""},
       {"Ctrl+C", SIGINT, false, 128 + SIGINT, "", "*Break*\n"},

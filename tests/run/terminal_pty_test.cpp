@@ -66,7 +66,8 @@ void ExpectModesGivenBack(const PtyRun& pty, const std::string& what) {
   const termios& before = pty.initial_modes();
   EXPECT_EQ(now.c_lflag, before.c_lflag) << what << ": echo and line editing as before";
   EXPECT_EQ(now.c_iflag, before.c_iflag) << what;
-  EXPECT_TRUE(std::equal(std::begin(now.c_cc), std::end(now.c_cc), std::begin(before.c_cc))) << what;
+  EXPECT_TRUE(std::equal(std::begin(now.c_cc), std::end(now.c_cc), std::begin(before.c_cc)))
+      << what;
 }
 
 TEST(TerminalPty, CompleteRunDrawsTheScreenAndGivesTheTerminalBack) {
@@ -88,14 +89,16 @@ TEST(TerminalPty, ReportWaitsForAKeyAndLeavesItUnread) {
   const Case cases[] = {
       {"no header template: before the clear", testing::Without(LakesRun(), "header.txt"), ""},
       {"no nodelist, with keys typed earlier", testing::Without(LakesRun(), "LAKES.123"), "ab"},
-      {"a bad line after a node line", LakesRun(std::string(testing::kLakesNodelist) + ",9\r\n"), ""},
+      {"a bad line after a node line", LakesRun(std::string(testing::kLakesNodelist) + ",9\r\n"),
+       ""},
   };
   for (const Case& c : cases) {
     PtyOptions options;
     options.typeahead = c.typeahead;
     Started run(c.files, options);
     ASSERT_TRUE(run.pty->WaitForOutput(kReportEnd)) << c.what << "\n" << run.pty->Output();
-    ASSERT_TRUE(run.pty->WaitUntilWaitingForKey()) << c.what << ": the wait ended before a key was pressed";
+    ASSERT_TRUE(run.pty->WaitUntilWaitingForKey())
+        << c.what << ": the wait ended before a key was pressed";
     run.pty->Press("k");
     const auto expected = testing::RunInProcess(c.files);
     EXPECT_EQ(run.pty->Wait(), expected->status) << c.what;
@@ -126,7 +129,8 @@ TEST(TerminalPty, HeldByCtrlSThenGoOnBreakOrEnd) {
     options.start_held = true;
     Started run(LakesRun(), options);
     ASSERT_TRUE(run.pty->WaitUntilSleeping()) << c.what;
-    EXPECT_EQ(run.pty->Output().find("Processing"), std::string::npos) << c.what << ": held before the screen";
+    EXPECT_EQ(run.pty->Output().find("Processing"), std::string::npos)
+        << c.what << ": held before the screen";
     if (!c.key.empty()) run.pty->Press(c.key);
     if (c.signal != 0) run.pty->Signal(c.signal);
     if (c.prompt) {
@@ -143,7 +147,8 @@ TEST(TerminalPty, HeldByCtrlSThenGoOnBreakOrEnd) {
       // The break comes right after the clear: "*Break*" at the top left, in light cyan.
       EXPECT_EQ(screen.RowText(1).substr(0, 7), "*Break*") << c.what;
       EXPECT_EQ(screen.At(1, 1).colour, 11) << c.what;
-      EXPECT_EQ(screen.RowText(2).substr(0, 33), c.prompt ? "Press any key to return to system" : std::string(33, ' '))
+      EXPECT_EQ(screen.RowText(2).substr(0, 33),
+                c.prompt ? "Press any key to return to system" : std::string(33, ' '))
           << c.what;
     }
     ExpectModesGivenBack(*run.pty, c.what);
@@ -176,7 +181,8 @@ TEST(TerminalPty, StdoutToAFileHoldsTheLogAndTheReportGoesToStderr) {
     PtyOptions options;
     options.stdout_file = out / "screen.log";
     Started run(c.files, options);
-    EXPECT_EQ(run.pty->Wait(), testing::RunInProcess(c.files)->status) << c.what << ": ends without a key";
+    EXPECT_EQ(run.pty->Wait(), testing::RunInProcess(c.files)->status)
+        << c.what << ": ends without a key";
     EXPECT_EQ(testing::ReadFile(out / "screen.log"), c.log) << c.what;
     EXPECT_EQ(run.pty->Output(), c.terminal) << c.what << ": only standard error on the terminal";
     ExpectModesGivenBack(*run.pty, c.what);
@@ -196,7 +202,8 @@ TEST(TerminalPty, WithoutATerminalTheReportDoesNotWait) {
 
 TEST(TerminalPty, ClosedStdoutPipeStopsTheRunAfterTheTitle) {
   std::string nodelist = "Zone,3,a,b,c,d,e\r\nHost,310,a,b,c,d,e\r\n";
-  for (int node = 1; node <= 3000; ++node) nodelist += "," + std::to_string(node) + ",Some_BBS,b,c,d,e\r\n";
+  for (int node = 1; node <= 3000; ++node)
+    nodelist += "," + std::to_string(node) + ",Some_BBS,b,c,d,e\r\n";
   PtyOptions options;
   options.stdout_to_closed_pipe = true;
   Started run(LakesRun(nodelist), options);
@@ -207,7 +214,8 @@ TEST(TerminalPty, ClosedStdoutPipeStopsTheRunAfterTheTitle) {
   for (const auto& entry : std::filesystem::directory_iterator(run.directory.path()))
     names.push_back(entry.path().filename().string());
   std::sort(names.begin(), names.end());
-  EXPECT_EQ(names, (std::vector<std::string>{"LAKES.123", "SCREEN.CFG", "footer.txt", "header.txt"}));
+  EXPECT_EQ(names,
+            (std::vector<std::string>{"LAKES.123", "SCREEN.CFG", "footer.txt", "header.txt"}));
   ExpectModesGivenBack(*run.pty, "closed pipe");
 }
 
@@ -217,7 +225,9 @@ TEST(TerminalPty, HostileBytesInValuesNeverActOnTheTerminal) {
   const std::string nodelist =
       "Zone,\x1b[5m\x07,Evil\x1b[2J_Zone,Bell\x07Town\x1b]0;owned\x07,Back\b\bSpace,1-555,9600\r\n"
       "Host,\x1b[2J\x1b[31m,a,b,c,d,e\r\n"
-      ",\x9b" "1m\b\b\x07\x1b" "c,a,b,c,d,e\r;A after a lone CR\r\n"
+      ",\x9b"
+      "1m\b\b\x07\x1b"
+      "c,a,b,c,d,e\r;A after a lone CR\r\n"
       ",\x1bP+q\x1b\\\x0e\x7f,a,b,c,d,e\r\n";
   const RunFiles files = LakesRun(nodelist, "Net\x1b[?1049h\x1b]2;title\x07\x9d");
   Started run(files);
@@ -227,11 +237,15 @@ TEST(TerminalPty, HostileBytesInValuesNeverActOnTheTerminal) {
   // Every ESC written is one of the console's own sequences: the small terminal counts
   // any other as a fault, and no byte of a value arrives raw.
   const std::string output = run.pty->Output();
-  for (const std::string raw : {"\x1b]", "\x07", "\b", "\x9b", "\x9d", "\x1b" "c", "\x1bP", "\x0e", "\x7f"})
+  for (const std::string raw : {"\x1b]", "\x07", "\b", "\x9b", "\x9d",
+                                "\x1b"
+                                "c",
+                                "\x1bP", "\x0e", "\x7f"})
     EXPECT_EQ(output.find(raw), std::string::npos) << "raw bytes reached the terminal";
   EXPECT_EQ(screen.RowText(1).substr(0, 14), "Processing Net");
   const std::string page = testing::ReadFile(run.directory / "lakes.htm");
-  EXPECT_NE(page.find("<td>Evil\x1b[2J Zone</td>"), std::string::npos) << "names reach the page unchanged";
+  EXPECT_NE(page.find("<td>Evil\x1b[2J Zone</td>"), std::string::npos)
+      << "names reach the page unchanged";
   EXPECT_NE(page.find("</body></html>"), std::string::npos) << "the conversion completes";
   ExpectModesGivenBack(*run.pty, "hostile bytes");
 }

@@ -7,8 +7,8 @@
 #include <unistd.h>
 
 #include <cstdio>
-#include <fstream>
 #include <filesystem>
+#include <fstream>
 #include <iterator>
 #include <sstream>
 #include <string>
@@ -33,8 +33,9 @@ std::string Quote(const std::string& text) {
   return quoted + "'";
 }
 
-// One tmux server of its own (its socket in the run's directory), with one 80x25 pane whose shell runs the program, notes
-// its exit status and then sleeps, so the program's last screen stays to be read.
+// One tmux server of its own (its socket in the run's directory), with one 80x25 pane whose shell
+// runs the program, notes its exit status and then sleeps, so the program's last screen stays to be
+// read.
 class TmuxPane {
  public:
   TmuxPane(const TempDir& directory, const std::string& argument)
@@ -42,9 +43,11 @@ class TmuxPane {
     testing::WriteFile(directory / "tmux.conf", "set -g status off\n");
     // A shell in the pane runs the program and notes its status: tmux does not always
     // collect the status of a pane's own process in time.
-    const std::string command = std::string(TABULON_PROGRAM) + " " + argument + "; echo $? >status.new; mv status.new status";
-    Tmux("-f " + Quote((directory / "tmux.conf").string()) + " new-session -d -x 80 -y 25 -s run -c " +
-         Quote(directory.path().string()) + " " + Quote(command + "; exec sleep 600"));
+    const std::string command = std::string(TABULON_PROGRAM) + " " + argument +
+                                "; echo $? >status.new; mv status.new status";
+    Tmux("-f " + Quote((directory / "tmux.conf").string()) +
+         " new-session -d -x 80 -y 25 -s run -c " + Quote(directory.path().string()) + " " +
+         Quote(command + "; exec sleep 600"));
   }
   ~TmuxPane() { Tmux("kill-server"); }
 
@@ -53,7 +56,8 @@ class TmuxPane {
     FILE* pipe = popen(("tmux -u -S " + Quote(socket_) + " " + arguments + " 2>&1").c_str(), "r");
     if (pipe == nullptr) return output;
     char buffer[4096];
-    for (std::size_t got; (got = fread(buffer, 1, sizeof buffer, pipe)) > 0;) output.append(buffer, got);
+    for (std::size_t got; (got = fread(buffer, 1, sizeof buffer, pipe)) > 0;)
+      output.append(buffer, got);
     pclose(pipe);
     return output;
   }
@@ -88,7 +92,8 @@ class TmuxPane {
       const std::string name = entry.path().filename().string();
       if (name.find_first_not_of("0123456789") != std::string::npos) continue;
       std::ifstream stat(entry.path() / "stat");
-      const std::string text((std::istreambuf_iterator<char>(stat)), std::istreambuf_iterator<char>());
+      const std::string text((std::istreambuf_iterator<char>(stat)),
+                             std::istreambuf_iterator<char>());
       const auto paren = text.rfind(')');
       if (paren == std::string::npos) continue;
       std::istringstream fields(text.substr(paren + 2));
@@ -102,12 +107,15 @@ class TmuxPane {
   bool WaitingForKey() const {
     const int tty = open(Show("#{pane_tty}").c_str(), O_RDONLY | O_NOCTTY);
     termios modes{};
-    const bool editing_off = tty >= 0 && tcgetattr(tty, &modes) == 0 && (modes.c_lflag & ICANON) == 0;
+    const bool editing_off =
+        tty >= 0 && tcgetattr(tty, &modes) == 0 && (modes.c_lflag & ICANON) == 0;
     if (tty >= 0) close(tty);
     std::ifstream stat("/proc/" + ProgramPid() + "/stat");
-    const std::string text((std::istreambuf_iterator<char>(stat)), std::istreambuf_iterator<char>());
+    const std::string text((std::istreambuf_iterator<char>(stat)),
+                           std::istreambuf_iterator<char>());
     const auto paren = text.rfind(')');
-    return editing_off && paren != std::string::npos && paren + 2 < text.size() && text[paren + 2] == 'S';
+    return editing_off && paren != std::string::npos && paren + 2 < text.size() &&
+           text[paren + 2] == 'S';
   }
 
   // The pane's cells, read back through the small terminal.
@@ -126,7 +134,8 @@ class TmuxPane {
   std::filesystem::path status_file_;
 };
 
-void ExpectSameCells(const testing::VtScreen& pane, const MemoryScreen& expected, const std::string& what) {
+void ExpectSameCells(const testing::VtScreen& pane, const MemoryScreen& expected,
+                     const std::string& what) {
   EXPECT_EQ(pane.faults(), std::vector<std::string>{}) << what;
   for (int row = 1; row <= kScreenRows; ++row) {
     std::string want = expected.RowText(row);
@@ -143,7 +152,8 @@ void ExpectSameCells(const testing::VtScreen& pane, const MemoryScreen& expected
 }
 
 TEST(TerminalTmux, CellsAndColoursMatchTheScreenOfTheRun) {
-  if (!HaveTmux()) GTEST_SKIP() << "tmux is not installed; the check in a real terminal emulator is skipped";
+  if (!HaveTmux())
+    GTEST_SKIP() << "tmux is not installed; the check in a real terminal emulator is skipped";
   struct Case {
     const char* what;
     RunFiles files;
@@ -151,9 +161,12 @@ TEST(TerminalTmux, CellsAndColoursMatchTheScreenOfTheRun) {
   };
   const Case cases[] = {
       {"a complete run", LakesRun(), false},
-      {"a report after a node line", LakesRun(std::string(testing::kLakesNodelist) + ",9\r\n"), true},
+      {"a report after a node line", LakesRun(std::string(testing::kLakesNodelist) + ",9\r\n"),
+       true},
       {"hostile bytes and code page glyphs",
-       LakesRun("Zone,\x1b[31m\x07\x01\xc9\xcd\xbb,a,b,c,d,e\r\n,\x82t\xe9\x9b" "1m,a,b,c,d,e\r\n"), false},
+       LakesRun("Zone,\x1b[31m\x07\x01\xc9\xcd\xbb,a,b,c,d,e\r\n,\x82t\xe9\x9b"
+                "1m,a,b,c,d,e\r\n"),
+       false},
   };
   for (const Case& c : cases) {
     TempDir directory;
@@ -161,17 +174,22 @@ TEST(TerminalTmux, CellsAndColoursMatchTheScreenOfTheRun) {
     TmuxPane pane(directory, c.files.argument);
     if (c.report) {
       ASSERT_TRUE(pane.Until([&] {
-        return pane.Tmux("capture-pane -p -t run").find("Press any key or wait for 30 seconds") != std::string::npos &&
+        return pane.Tmux("capture-pane -p -t run").find("Press any key or wait for 30 seconds") !=
+                   std::string::npos &&
                pane.WaitingForKey();
-      })) << c.what << "\n" << pane.Tmux("capture-pane -p -t run");
+      })) << c.what
+          << "\n"
+          << pane.Tmux("capture-pane -p -t run");
       pane.Tmux("send-keys -t run k");
     }
-    ASSERT_TRUE(pane.Until([&] { return !pane.Status().empty(); })) << c.what << ": the program did not end";
+    ASSERT_TRUE(pane.Until([&] { return !pane.Status().empty(); }))
+        << c.what << ": the program did not end";
     const auto expected = testing::RunInProcess(c.files);
     EXPECT_EQ(pane.Status(), std::to_string(expected->status)) << c.what;
     ExpectSameCells(pane.Capture(), expected->screen, c.what);
     EXPECT_EQ(pane.Show("#{cursor_y},#{cursor_x}"),
-              std::to_string(expected->screen.row() - 1) + "," + std::to_string(expected->screen.column() - 1))
+              std::to_string(expected->screen.row() - 1) + "," +
+                  std::to_string(expected->screen.column() - 1))
         << c.what << ": the shell goes on below the last line";
   }
 }

@@ -24,10 +24,12 @@ std::string Slurp(const fs::path& path) {
 }
 
 // Only async-signal-safe calls between fork and exec.
-[[noreturn]] void StartChild(const BatchOptions& o, const char* out_path, const char* err_path, char* const* argv) {
+[[noreturn]] void StartChild(const BatchOptions& o, const char* out_path, const char* err_path,
+                             char* const* argv) {
   setsid();
   const int in = open("/dev/null", O_RDONLY);
-  const int out = o.stdout_fd >= 0 ? o.stdout_fd : open(out_path, O_WRONLY | O_CREAT | O_TRUNC, 0644);
+  const int out =
+      o.stdout_fd >= 0 ? o.stdout_fd : open(out_path, O_WRONLY | O_CREAT | O_TRUNC, 0644);
   const int err = open(err_path, O_WRONLY | O_CREAT | O_TRUNC, 0644);
   if (in < 0 || out < 0 || err < 0 || chdir(o.directory.c_str()) != 0) _exit(126);
   dup2(in, STDIN_FILENO);
@@ -92,7 +94,9 @@ std::string BatchProcess::Stderr() const { return Slurp(output_dir_ / "stderr");
 
 void BatchProcess::Signal(int signal) { kill(pid_, signal); }
 
-bool BatchProcess::WaitUntilSleeping(std::chrono::milliseconds limit) { return WaitUntilAsleep(pid_, limit); }
+bool BatchProcess::WaitUntilSleeping(std::chrono::milliseconds limit) {
+  return WaitUntilAsleep(pid_, limit);
+}
 
 bool BatchProcess::WaitUntilHolding(const fs::path& path, std::chrono::milliseconds limit) {
   const auto deadline = std::chrono::steady_clock::now() + limit;

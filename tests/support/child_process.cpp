@@ -70,7 +70,8 @@ ChildRun InChild(const std::function<ChildRun()>& body) {
   close(channel[1]);
   std::string message;
   char buffer[4096];
-  for (ssize_t n; (n = read(channel[0], buffer, sizeof buffer)) > 0;) message.append(buffer, static_cast<std::size_t>(n));
+  for (ssize_t n; (n = read(channel[0], buffer, sizeof buffer)) > 0;)
+    message.append(buffer, static_cast<std::size_t>(n));
   close(channel[0]);
   int ignored = 0;
   waitpid(child, &ignored, 0);
@@ -82,15 +83,16 @@ ChildRun InChild(const std::function<ChildRun()>& body) {
 UnprivilegedFolder::UnprivilegedFolder() {
   // /tmp itself, not TMPDIR: a private TMPDIR is just what nobody could not enter.
   std::string pattern = "/tmp/tabulon-unprivileged-XXXXXX";
-  if (mkdtemp(pattern.data()) == nullptr) throw std::runtime_error(Reason("mkdtemp in /tmp failed"));
+  if (mkdtemp(pattern.data()) == nullptr)
+    throw std::runtime_error(Reason("mkdtemp in /tmp failed"));
   path_ = pattern;
 }
 
 UnprivilegedFolder::~UnprivilegedFolder() {
   // A step may have left a folder read-only, which an ordinary owner could not empty.
   std::error_code ignored;
-  for (auto it = fs::recursive_directory_iterator(path_, ignored); it != fs::recursive_directory_iterator();
-       it.increment(ignored))
+  for (auto it = fs::recursive_directory_iterator(path_, ignored);
+       it != fs::recursive_directory_iterator(); it.increment(ignored))
     if (it->is_directory(ignored) && !it->is_symlink(ignored))
       fs::permissions(it->path(), fs::perms::owner_all, fs::perm_options::add, ignored);
   fs::permissions(path_, fs::perms::owner_all, fs::perm_options::add, ignored);

@@ -42,8 +42,12 @@ class MemoryFileSystemWorld : public FileSystemWorld {
  public:
   FileSystem& files() override { return files_; }
   void Dir(const std::string& path) override { files_.AddDirectory(path); }
-  void File(const std::string& path, std::string_view bytes) override { files_.AddFile(path, bytes); }
-  std::optional<std::string> Bytes(const std::string& path) override { return files_.Contents(path); }
+  void File(const std::string& path, std::string_view bytes) override {
+    files_.AddFile(path, bytes);
+  }
+  std::optional<std::string> Bytes(const std::string& path) override {
+    return files_.Contents(path);
+  }
   std::vector<std::string> Listing(const std::string& directory) override {
     std::vector<std::string> names;
     const std::string prefix = directory.empty() ? "" : directory + "/";
@@ -62,7 +66,8 @@ class MemoryFileSystemWorld : public FileSystemWorld {
 std::string FileSystemWorld::ReadAll(int handle) {
   std::string bytes;
   char buffer[7];  // small, so that reads come in several pieces
-  while (const std::size_t got = files().Read(handle, buffer, sizeof buffer)) bytes.append(buffer, got);
+  while (const std::size_t got = files().Read(handle, buffer, sizeof buffer))
+    bytes.append(buffer, got);
   return bytes;
 }
 
@@ -73,7 +78,11 @@ std::string FileSystemWorld::ReadFile(std::string_view path) {
   return bytes;
 }
 
-std::unique_ptr<FileSystemWorld> MakePosixFileSystemWorld() { return std::make_unique<PosixFileSystemWorld>(); }
-std::unique_ptr<FileSystemWorld> MakeMemoryFileSystemWorld() { return std::make_unique<MemoryFileSystemWorld>(); }
+std::unique_ptr<FileSystemWorld> MakePosixFileSystemWorld() {
+  return std::make_unique<PosixFileSystemWorld>();
+}
+std::unique_ptr<FileSystemWorld> MakeMemoryFileSystemWorld() {
+  return std::make_unique<MemoryFileSystemWorld>();
+}
 
 }  // namespace tabulon::testing

@@ -41,7 +41,7 @@ struct WorldKind {
 // The test name for the world a case runs in ("Posix", "Memory").
 inline constexpr auto kWorldName = [](const auto& info) { return std::string(info.param.name); };
 
-inline constexpr WorldKind<FileSystemWorld> kBothFileSystemWorlds[] = {{"Posix", MakePosixFileSystemWorld},
-                                                                       {"Memory", MakeMemoryFileSystemWorld}};
+inline constexpr WorldKind<FileSystemWorld> kBothFileSystemWorlds[] = {
+    {"Posix", MakePosixFileSystemWorld}, {"Memory", MakeMemoryFileSystemWorld}};
 
 }  // namespace tabulon::testing

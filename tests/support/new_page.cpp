@@ -4,7 +4,8 @@
 
 namespace tabulon::testing {
 
-std::optional<std::string> NewPageName(const std::vector<std::string>& names, std::string_view page) {
+std::optional<std::string> NewPageName(const std::vector<std::string>& names,
+                                       std::string_view page) {
   const PathParts parts = SplitPath(page);
   const std::string prefix = std::string(parts.directory) + "." + std::string(parts.name) + ".";
   std::optional<std::string> found;

@@ -13,7 +13,8 @@ namespace tabulon::testing {
 
 // The one name among `names` (paths as listed) that is "." + `page` + "." + a suffix
 // in the folder of `page`; nothing when there is none, or more than one.
-std::optional<std::string> NewPageName(const std::vector<std::string>& names, std::string_view page);
+std::optional<std::string> NewPageName(const std::vector<std::string>& names,
+                                       std::string_view page);
 
 // The bytes of that file among all of `files`.
 std::optional<std::string> NewPage(const MemoryFileSystem& files, std::string_view page);

@@ -24,7 +24,8 @@ char ProcessState(pid_t pid) {
   const std::string text((std::istreambuf_iterator<char>(stat)), std::istreambuf_iterator<char>());
   // The command name in parentheses may hold anything; the state follows its last ')'.
   const std::size_t close_paren = text.rfind(')');
-  return close_paren == std::string::npos || close_paren + 2 >= text.size() ? 0 : text[close_paren + 2];
+  return close_paren == std::string::npos || close_paren + 2 >= text.size() ? 0
+                                                                            : text[close_paren + 2];
 }
 
 bool WaitUntilAsleep(pid_t pid, std::chrono::milliseconds limit) {

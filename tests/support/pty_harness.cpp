@@ -62,7 +62,8 @@ PtyRun::PtyRun(PtyOptions options) {
   winsize size{};
   size.ws_row = 25;
   size.ws_col = 80;
-  if (openpty(&master_, &slave_, nullptr, nullptr, &size) != 0) throw std::runtime_error("openpty failed");
+  if (openpty(&master_, &slave_, nullptr, nullptr, &size) != 0)
+    throw std::runtime_error("openpty failed");
   if (pipe(wake_) != 0) throw std::runtime_error("pipe failed");
   fcntl(master_, F_SETFD, FD_CLOEXEC);
   initial_modes_ = Modes();
@@ -71,7 +72,8 @@ PtyRun::PtyRun(PtyOptions options) {
     Press(options.typeahead);
     char buffer[256];
     pollfd ready{master_, POLLIN, 0};
-    while (output_.find(options.typeahead) == std::string::npos && poll(&ready, 1, static_cast<int>(kPatience.count())) > 0) {
+    while (output_.find(options.typeahead) == std::string::npos &&
+           poll(&ready, 1, static_cast<int>(kPatience.count())) > 0) {
       const ssize_t got = read(master_, buffer, sizeof buffer);
       if (got <= 0) break;
       output_.append(buffer, static_cast<std::size_t>(got));
@@ -120,7 +122,9 @@ bool PtyRun::WaitForOutput(std::string_view text, std::chrono::milliseconds limi
   return grown_.wait_for(lock, limit, [&] { return output_.find(text) != std::string::npos; });
 }
 
-bool PtyRun::WaitUntilSleeping(std::chrono::milliseconds limit) { return WaitUntilAsleep(pid_, limit); }
+bool PtyRun::WaitUntilSleeping(std::chrono::milliseconds limit) {
+  return WaitUntilAsleep(pid_, limit);
+}
 
 bool PtyRun::WaitUntilWaitingForKey(std::chrono::milliseconds limit) {
   // The program turns line editing off before it takes the count of keys already
@@ -184,7 +188,8 @@ void PtyRun::DrainOutput() {
   static constexpr std::string_view kMark = "\x01tabulon-harness-end\x02";
   const int flags = fcntl(slave_, F_GETFL);
   fcntl(slave_, F_SETFL, flags | O_NONBLOCK);  // a terminal still held by Ctrl+S: skip
-  const bool marked = write(slave_, kMark.data(), kMark.size()) == static_cast<ssize_t>(kMark.size());
+  const bool marked =
+      write(slave_, kMark.data(), kMark.size()) == static_cast<ssize_t>(kMark.size());
   fcntl(slave_, F_SETFL, flags);
   if (!marked || !WaitForOutput(kMark)) return;
   std::lock_guard lock(mutex_);
@@ -205,7 +210,8 @@ std::string PtyRun::UnreadInput() {
   tcsetattr(slave_, TCSANOW, &modes);
   std::string input;
   char buffer[256];
-  for (ssize_t got; (got = read(slave_, buffer, sizeof buffer)) > 0;) input.append(buffer, static_cast<std::size_t>(got));
+  for (ssize_t got; (got = read(slave_, buffer, sizeof buffer)) > 0;)
+    input.append(buffer, static_cast<std::size_t>(got));
   return input;
 }
 

@@ -24,7 +24,8 @@ void WriteFile(const std::filesystem::path& path, std::string_view bytes) {
   if (!out) throw std::runtime_error("cannot write " + path.string());
 }
 
-void WriteFiles(const std::filesystem::path& directory, const std::map<std::string, std::string>& files) {
+void WriteFiles(const std::filesystem::path& directory,
+                const std::map<std::string, std::string>& files) {
   for (const auto& [name, bytes] : files) WriteFile(directory / name, bytes);
 }
 

@@ -26,6 +26,7 @@ class TempDir {
 void WriteFile(const std::filesystem::path& path, std::string_view bytes);
 std::string ReadFile(const std::filesystem::path& path);
 // Writes each of `files` (name, bytes) into `directory`.
-void WriteFiles(const std::filesystem::path& directory, const std::map<std::string, std::string>& files);
+void WriteFiles(const std::filesystem::path& directory,
+                const std::map<std::string, std::string>& files);
 
 }  // namespace tabulon::testing

@@ -12,7 +12,8 @@ namespace {
 const std::map<std::string, unsigned char>& GlyphBytes() {
   static const std::map<std::string, unsigned char> bytes = [] {
     std::map<std::string, unsigned char> map;
-    for (int b = 1; b < 256; ++b) map.emplace(std::string(Cp437Glyph(static_cast<unsigned char>(b))), b);
+    for (int b = 1; b < 256; ++b)
+      map.emplace(std::string(Cp437Glyph(static_cast<unsigned char>(b))), b);
     return map;
   }();
   return bytes;
@@ -109,8 +110,10 @@ void VtScreen::Feed(std::string_view bytes) {
     if (i + length > data.size()) break;
     const std::string glyph = data.substr(i, length);
     const auto found = GlyphBytes().find(glyph);
-    if (found == GlyphBytes().end()) Fault("glyph outside the code page: " + Visible(glyph));
-    else Print(found->second);
+    if (found == GlyphBytes().end())
+      Fault("glyph outside the code page: " + Visible(glyph));
+    else
+      Print(found->second);
     i += length;
   }
   pending_ = data.substr(i);
@@ -122,8 +125,10 @@ void VtScreen::Print(unsigned char byte) {
     LineFeed();
   }
   cells_[row_ - 1][column_ - 1] = Cell{byte, colour_};
-  if (column_ < 80) ++column_;
-  else wrap_pending_ = true;
+  if (column_ < 80)
+    ++column_;
+  else
+    wrap_pending_ = true;
 }
 
 void VtScreen::LineFeed() {
@@ -167,10 +172,14 @@ void VtScreen::Csi(std::string_view parameters, char final) {
     case 'm':
       if (numbers.empty()) numbers.push_back(0);
       for (const int code : numbers) {
-        if (code == 0 || code == 39) colour_ = -1;
-        else if (code == 40 || code == 49) continue;
-        else if (PaletteColour(code) >= 0) colour_ = PaletteColour(code);
-        else Fault("SGR " + std::to_string(code));
+        if (code == 0 || code == 39)
+          colour_ = -1;
+        else if (code == 40 || code == 49)
+          continue;
+        else if (PaletteColour(code) >= 0)
+          colour_ = PaletteColour(code);
+        else
+          Fault("SGR " + std::to_string(code));
       }
       return;
     default:
