@@ -83,6 +83,7 @@ class QuietConsole final : public Console {
   void Move(int, int) override {}
   void Write(std::string_view) override {}
   void WriteLine(std::string_view) override {}
+  bool Draws() const override { return false; }
 };
 
 }  // namespace

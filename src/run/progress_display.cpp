@@ -69,6 +69,7 @@ void ShowTitle(const RunState& state, Console& console) {
 }
 
 void ShowZone(const RunState& state, Console& console) {
+  if (!console.Draws()) return;
   console.SetColour(kLabelColour);
   console.Move(3, 1);
   console.WriteLine("Found Zone : ");
@@ -79,10 +80,12 @@ void ShowZone(const RunState& state, Console& console) {
 }
 
 void ShowHost(const RunState& state, Console& console) {
+  if (!console.Draws()) return;
   ShowBlankedValue(console, 5, "Found Host : ", HostValue(state, ValueBuffer()));
 }
 
 void ShowNode(const RunState& state, Console& console) {
+  if (!console.Draws()) return;
   ShowBlankedValue(console, 7, "Found Node : ", NodeValue(state, ValueBuffer()));
 }
 
