@@ -5,11 +5,16 @@
 
 namespace tabulon {
 
+Text NodelistPattern(const RunState& state) {
+  Text pattern = state.NodelistBase;
+  AppendText(pattern, ".*");
+  return pattern;
+}
+
 void LocateNodelist(Session& session) {
   RunState& state = session.state;
   FileSystem& files = session.platform.files;
-  Text pattern = state.NodelistBase;
-  AppendText(pattern, ".*");
+  const Text pattern = NodelistPattern(state);
   session.concern = {pattern, 0};
   session.candidates = MatchCount{};
   // The old and the new page may share the nodelist's base name; neither is a nodelist.

@@ -2,11 +2,16 @@
 // ListFile, and reading it one line at a time into CurrentLine.
 #pragma once
 
+#include "common/run_state.h"
+
 namespace tabulon {
 
 struct Session;
 
-// FoundNodelist = the first file matching NodelistBase + ".*", passing over the old and
+// The pattern the nodelist is searched by: NodelistBase + ".*".
+Text NodelistPattern(const RunState& state);
+
+// FoundNodelist = the first file matching NodelistPattern, passing over the old and
 // the new page; the session's candidates count every match.
 void LocateNodelist(Session& session);
 // NodelistPath = NodelistBase + "." + the last three bytes of FoundNodelist; opens it.

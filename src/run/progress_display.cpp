@@ -55,6 +55,10 @@ void ShowBlankedValue(Console& console, int row, std::string_view label, std::st
 
 }  // namespace
 
+Text TitleText(const RunState& state) {
+  return "Processing " + state.NetworkName + " Nodelist File...";
+}
+
 void ClearConsole(Console& console) {
   console.Clear();
   console.SetColour(kTitleColour);
@@ -62,7 +66,7 @@ void ClearConsole(Console& console) {
 }
 
 void ShowTitle(const RunState& state, Console& console) {
-  console.WriteLine("Processing " + state.NetworkName + " Nodelist File...");
+  console.WriteLine(TitleText(state));
   console.WriteLine("");
   console.SetColour(kLabelColour);
   console.EndUpdate();
@@ -96,7 +100,7 @@ void PrepareCompletion(Console& console) {
 }
 
 void ShowCompletion(Console& console) {
-  console.WriteLine("Processing Completed!");
+  console.WriteLine(kCompletionText);
   console.EndUpdate();
 }
 

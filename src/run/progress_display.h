@@ -2,10 +2,16 @@
 // 5 and 7, and "Processing Completed!" on row 8, in their colours.
 #pragma once
 
+#include <string_view>
+
 #include "common/run_state.h"
 #include "platform/console.h"
 
 namespace tabulon {
+
+// The start and the completion texts, on the screen and in the log alike.
+Text TitleText(const RunState& state);
+inline constexpr std::string_view kCompletionText = "Processing Completed!";
 
 void ClearConsole(Console& console);
 void ShowTitle(const RunState& state, Console& console);

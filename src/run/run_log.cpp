@@ -2,14 +2,15 @@
 
 #include <string>
 
+#include "files/nodelist_reader.h"
 #include "files/output_writer.h"
 #include "files/session.h"
+#include "run/progress_display.h"
 
 namespace tabulon {
 
 void LogTitle(const Session& session) {
-  if (Log* log = session.platform.log)
-    log->Progress("Processing " + session.state.NetworkName + " Nodelist File...");
+  if (Log* log = session.platform.log) log->Progress(TitleText(session.state));
 }
 
 void LogOtherCandidates(const Session& session) {
@@ -17,7 +18,7 @@ void LogOtherCandidates(const Session& session) {
   const MatchCount& found = session.candidates;
   if (log == nullptr || found.files < 2) return;
   log->Trouble("Warning: " + std::to_string(found.files) + " files match " +
-               session.state.NodelistBase + ".*; reading " + found.first_on_disk);
+               NodelistPattern(session.state) + "; reading " + found.first_on_disk);
 }
 
 void LogCompletion(const Session& session) {
@@ -28,7 +29,7 @@ void LogCompletion(const Session& session) {
                 EffectiveOutputName(session.state.OutputPath) + ": " + std::to_string(rows.zone) +
                 " zone, " + std::to_string(rows.host) + " host, " + std::to_string(rows.node) +
                 " node and " + std::to_string(rows.comment) + " comment rows");
-  log->Progress("Processing Completed!");
+  log->Progress(kCompletionText);
 }
 
 Text ConcernLine(const Session& session) {
