@@ -12,6 +12,7 @@
 
 #include "common/error.h"
 #include "failure/error_texts.h"
+#include "failure/fatal_report.h"
 #include "files/configuration.h"
 #include "platform/posix_console.h"
 #include "platform/posix_file_system.h"
@@ -38,10 +39,20 @@ int ReportBeforeSetup(tabulon::Error error) {
   const int number = tabulon::Number(error);
   char digits[12];
   const auto end = std::to_chars(digits, digits + sizeof digits, number).ptr;
+  using namespace tabulon;
   const std::string_view pieces[] = {
-      "A Fatal error has occured!!\nError number ",
-      std::string_view(digits, static_cast<std::size_t>(end - digits)), "\n Meaning:  \"",
-      tabulon::ErrorText(number), "\"\n \nPress any key or wait for 30 seconds\n"};
+      kReportHeading,
+      "\n",
+      kReportNumber,
+      std::string_view(digits, static_cast<std::size_t>(end - digits)),
+      "\n",
+      kReportMeaning,
+      ErrorText(number),
+      "\"\n",
+      kReportBlank,
+      "\n",
+      kReportWait,
+      "\n"};
   for (const std::string_view piece : pieces) Put(STDERR_FILENO, piece);
   return number;
 }

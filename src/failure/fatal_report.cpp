@@ -9,11 +9,11 @@ namespace tabulon {
 
 void ReportFatalError(Platform& platform, int number, std::string_view concern) {
   const std::string lines[] = {
-      "A Fatal error has occured!!",
-      "Error number " + std::to_string(number),
-      " Meaning:  \"" + std::string(ErrorText(number)) + "\"",
-      " ",
-      "Press any key or wait for 30 seconds",
+      std::string(kReportHeading),
+      std::string(kReportNumber) + std::to_string(number),
+      std::string(kReportMeaning) + std::string(ErrorText(number)) + "\"",
+      std::string(kReportBlank),
+      std::string(kReportWait),
   };
   if (Log* const log = platform.log) {
     for (const std::string& line : lines) log->Trouble(line);
