@@ -1,0 +1,28 @@
+// What an input's bytes are read from: a file opened for reading, or a member of an
+// archive read as a stream. The line reader reads every input through one.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+namespace tabulon {
+
+// The size and modification time of the file a source reads, as they are now: a file
+// that changes while it is read shows another stamp at the end than at the start.
+struct SourceStamp {
+  std::int64_t size = 0;
+  std::int64_t modified_ns = 0;
+  friend bool operator==(const SourceStamp&, const SourceStamp&) = default;
+};
+
+class ByteSource {
+ public:
+  virtual ~ByteSource() = default;
+  // Reads up to `size` bytes where the last read ended; 0 at the end of the data. A
+  // failure raises its error, naming the file.
+  virtual std::size_t Read(char* buffer, std::size_t size) = 0;
+  // The stamp of the file the bytes come from (for an archive member, the archive's).
+  virtual SourceStamp Stamp() = 0;
+};
+
+}  // namespace tabulon
