@@ -4,6 +4,7 @@
 #include "platform/forwarding_file_system.h"
 #include "platform/memory_file_system.h"
 #include "run/run_sequence.h"
+#include "run/screen_progress.h"
 
 namespace tabulon::fuzz {
 namespace {
@@ -43,9 +44,10 @@ RunOutcome RunOnce(const FuzzInput& input) {
   RecordingConsole console(outcome.screen);
   FakeKeyboard keyboard;
   FixedClock clock(kToday);
-  Platform platform{recorder, console, keyboard, clock};
+  Platform platform{recorder, keyboard, clock};
+  ScreenProgress progress(console, keyboard);
 
-  outcome.status = RunConversion(platform, kConfigurationName);
+  outcome.status = RunConversion(platform, progress, kConfigurationName);
 
   outcome.operations = console.operations();
   outcome.report_waits = keyboard.waits;

@@ -16,7 +16,7 @@
 
 #include "platform/fake_platform.h"
 #include "platform/posix_file_system.h"
-#include "run/run_sequence.h"
+#include "support/in_process_run.h"
 #include "support/child_process.h"
 #include "support/file_tree.h"
 #include "support/temp_dir.h"
@@ -58,7 +58,7 @@ int ConvertIn(const fs::path& directory, std::string_view arguments, Date today 
   fs::current_path(directory);
   PosixFileSystem files;
   FakePlatform fake(files, today);
-  const int status = RunConversion(fake.platform, arguments);
+  const int status = testing::ConvertOnScreen(fake, arguments);
   fs::current_path(before);
   return status;
 }

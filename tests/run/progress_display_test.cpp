@@ -54,13 +54,15 @@ TEST(ProgressDisplay, CompleteRunLayoutCursorAndColours) {
       {"ShowHost",
        [](RunState& r, MemoryScreen& s) {
          r.CurrentNet = "250";
-         ShowHost(r, s);
+         Text value;
+         ShowHost(r, s, value);
        },
        6, 1, 15},
       {"ShowNode",
        [](RunState& r, MemoryScreen& s) {
          r.CurrentNode = "42";
-         ShowNode(r, s);
+         Text value;
+         ShowNode(r, s, value);
        },
        8, 1, 15},
       {"PrepareCompletion", [](RunState&, MemoryScreen& s) { PrepareCompletion(s); }, 8, 1, 10},
@@ -106,7 +108,7 @@ TEST(ProgressDisplay, ShorterZoneLeavesTheLongerOnesTail) {
 // with the zone and net empty, `bytes` makes a value of bytes.size() + 2 bytes.
 struct ValueRow {
   int row;
-  void (*show)(const RunState&, Console&);
+  void (*show)(const RunState&, Console&, Text&);
   std::string (*value)(const std::string& bytes);
 };
 const ValueRow kValueRows[] = {
@@ -116,7 +118,8 @@ const ValueRow kValueRows[] = {
 
 void Show(const ValueRow& kind, RunState& state, Console& console, const std::string& bytes) {
   (kind.row == 5 ? state.CurrentNet : state.CurrentNode) = bytes;
-  kind.show(state, console);
+  Text value = "a longer value built before";  // the buffer's old bytes never show
+  kind.show(state, console, value);
 }
 
 TEST(ProgressDisplay, HostAndNodeValuesBlankOnly24Cells) {
@@ -176,7 +179,8 @@ TEST(ProgressDisplay, ValuesLongerThan66CellsStartOnTheRowBelowAndWrap) {
 TEST(ProgressDisplay, NodeBeforeAnyZoneOrHost) {
   Started run;
   run.state.CurrentNode = "5";
-  ShowNode(run.state, run.screen);
+  Text value;
+  ShowNode(run.state, run.screen, value);
   EXPECT_EQ(Shown(run.screen, 7), "Found Node :  :\\5");
   EXPECT_EQ(Shown(run.screen, 3), "");
   EXPECT_EQ(Shown(run.screen, 5), "");
