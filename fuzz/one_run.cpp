@@ -50,6 +50,7 @@ RunOutcome RunOnce(const FuzzInput& input) {
   outcome.status = RunConversion(platform, progress, kConfigurationName);
 
   outcome.operations = console.operations();
+  outcome.error_lines = console.error_lines();
   outcome.report_waits = keyboard.waits;
   outcome.key_waits = keyboard.any_key_waits;
   outcome.open_handles = files.OpenHandles();

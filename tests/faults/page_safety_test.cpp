@@ -128,9 +128,10 @@ TEST(PageSafety, ABreakAtAnyStepChangesNoFileUntilThePageIsInPlace) {
       PosixFileSystem files;
       BreakAtStep keyboard(step);
       EXPECT_EQ(RunWith(dir.path(), files, keyboard), 128 + SIGINT);
-      if (step < steps) {
+      if (step < steps - 1) {
         EXPECT_EQ(TreeChanges(before, SnapshotTree(dir.path())), "");
-      } else {  // the last look comes after the page is in place
+      } else {  // the last two looks, before and after the completion text, come after the
+                // page is in place
         EXPECT_EQ(ReadFile(dir / "nodes.html"), complete);
       }
       if (HasFailure()) return;

@@ -83,7 +83,7 @@ TEST_P(LoadConfigurationTest, BrokenConfigurationsFail) {
     const char* arguments;
     int error;
   } cases[] = {
-      {"", 52},        {"   ", 52},       {"missing.cfg", 53}, {"nodir/net.cfg", 76},
+      {"", 52},        {"   ", 53},       {"missing.cfg", 53}, {"nodir/net.cfg", 76},
       {"etc", 75},     {"net*.cfg", 64},  {"empty.cfg", 62},   {"one.cfg", 62},
       {"two.cfg", 62}, {"early.cfg", 62}, {"lf-two.cfg", 62},  {"long.cfg", 5},
   };

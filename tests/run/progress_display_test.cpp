@@ -251,14 +251,16 @@ TEST(ProgressDisplayRun, CompleteRunLeavesTheLastZoneHostAndNode) {
   EXPECT_TRUE(run->keyboard.waits.empty());
 }
 
+// The report, and below it the failure's one line in the same colour.
 TEST(ProgressDisplayRun, ReportLandsWhereTheFailureLeftTheCursor) {
   const std::string long_node = std::string(2000, '9');
   struct Case {
     const char* what;
     testing::RunFiles files;
     int status;
-    int first_row;  // of the report
+    int first_row;  // of the report, with the failure's line below it
     int colour;
+    const char* line;
   };
   const Case cases[] = {
       {"no argument: before the clear",
@@ -267,13 +269,16 @@ TEST(ProgressDisplayRun, ReportLandsWhereTheFailureLeftTheCursor) {
          files.argument = "";
          return files;
        }(),
-       52, 1, 7},
-      {"no header template: before the clear", Without(LakesRun(), "header.txt"), 53, 1, 7},
-      {"no nodelist: right after the clear", Without(LakesRun(), "LAKES.123"), 53, 1, 11},
+       52, 1, 7, "tabulon: (no configuration named): Bad file name or number (error 52)"},
+      {"no header template: before the clear", Without(LakesRun(), "header.txt"), 53, 1, 7,
+       "tabulon: header.txt: File not found (error 53)"},
+      {"no nodelist: right after the clear", Without(LakesRun(), "LAKES.123"), 53, 1, 11,
+       "tabulon: LAKES.*: File not found (error 53)"},
       {"a bad line after a node line", LakesRun(std::string(testing::kLakesNodelist) + ",9\r\n"), 6,
-       8, 15},
-      {"a bad line after a node value that scrolled the screen",
-       LakesRun("Zone,3,a,b,c,d,e\r\n," + long_node + ",a,b,c,d,e\r\n,9\r\n"), 6, 19, 15},
+       8, 15, "tabulon: LAKES.123, line 8: Overflow (error 6)"},
+      {"a bad line after a node value that scrolled the screen: the line scrolls it once more",
+       LakesRun("Zone,3,a,b,c,d,e\r\n," + long_node + ",a,b,c,d,e\r\n,9\r\n"), 6, 18, 15,
+       "tabulon: LAKES.123, line 3: Overflow (error 6)"},
   };
   for (const Case& c : cases) {
     const auto run = RunInProcess(c.files);
@@ -285,6 +290,9 @@ TEST(ProgressDisplayRun, ReportLandsWhereTheFailureLeftTheCursor) {
         << c.what;
     EXPECT_EQ(run->screen.At(c.first_row, 1).colour, c.colour) << c.what;
     EXPECT_EQ(run->screen.At(c.first_row + 4, 1).colour, c.colour) << c.what;
+    EXPECT_EQ(Shown(run->screen, c.first_row + 5), c.line) << c.what;
+    EXPECT_EQ(run->screen.At(c.first_row + 5, 1).colour, c.colour) << c.what;
+    EXPECT_EQ(run->screen.row(), std::min(c.first_row + 6, kTextRows)) << c.what;
     EXPECT_EQ(run->keyboard.waits.size(), 1u) << c.what;
     EXPECT_EQ(run->memory.OpenHandles(), 0) << c.what;
   }

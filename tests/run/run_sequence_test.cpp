@@ -134,10 +134,10 @@ TEST(RunSequenceTest, OnTheScreenTheFailureLineFollowsTheWait) {
         : screen_(screen), files_(files) {}
     void WaitForKeyOrTimeout(std::chrono::seconds limit) override {
       FakeKeyboard::WaitForKeyOrTimeout(limit);
-      row_after_report = Shown(screen_, 6);
+      row_after_report = Shown(screen_, 13);
       open_at_wait = files_.OpenHandles();
     }
-    std::string row_after_report = "(no wait)";
+    std::string row_after_report = "(no wait)";  // row 13, below a report from row 8
     int open_at_wait = -1;
 
    private:
@@ -148,18 +148,21 @@ TEST(RunSequenceTest, OnTheScreenTheFailureLineFollowsTheWait) {
   files.AddFile("tabulon.cfg", "Net\r\nlists/nodelist\r\npage.html\r\n");
   files.AddFile("header.txt", "<html>\r\n");
   files.AddFile("footer.txt", "</html>\r\n");
+  files.AddDirectory("lists");
+  files.AddFile("lists/NODELIST.233", ",1,a,b,c,d,9600\r\n,2,a\r\n");
   MemoryScreen screen;
   WatchingKeyboard keyboard(screen, files);
   FixedClock clock;
   Platform platform{files, keyboard, clock};
   ScreenProgress progress(screen, keyboard);
-  EXPECT_EQ(RunConversion(platform, progress, "tabulon.cfg"), 53);
+  EXPECT_EQ(RunConversion(platform, progress, "tabulon.cfg"), 6);
   EXPECT_EQ(keyboard.row_after_report, "") << "nothing but the report before the wait";
   EXPECT_GT(keyboard.open_at_wait, 0) << "the files are still open while the report waits";
-  EXPECT_EQ(Shown(screen, 1), "A Fatal error has occured!!");
-  EXPECT_EQ(Shown(screen, 6), "tabulon: lists/nodelist.*: File not found (error 53)");
-  EXPECT_EQ(screen.row(), 7);
-  EXPECT_EQ(screen.At(6, 1).colour, 11) << "in the report's colour";
+  EXPECT_EQ(Shown(screen, 8), "A Fatal error has occured!!");
+  EXPECT_EQ(Shown(screen, 13), "tabulon: lists/NODELIST.233, line 2: Overflow (error 6)")
+      << "the name as on disk";
+  EXPECT_EQ(screen.row(), 14);
+  EXPECT_EQ(screen.At(13, 1).colour, 15) << "in the report's colour";
   EXPECT_EQ(files.OpenHandles(), 0);
 }
 
