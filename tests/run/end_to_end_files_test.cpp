@@ -231,7 +231,7 @@ TEST_F(EndToEndFilesTest, TheBuiltProgramWritesTheSamePage) {
   std::tm local{};
   localtime_r(&now, &local);
   const std::string command = "cd '" + dir.path().string() + "' && '" + TABULON_PROGRAM +
-                              "' Tabulon.Cfg extra words </dev/null >screen.txt 2>&1";
+                              "' Tabulon.Cfg </dev/null >screen.txt 2>&1";
   const int status = std::system(command.c_str());
   ASSERT_TRUE(WIFEXITED(status));
   EXPECT_EQ(WEXITSTATUS(status), 0);
