@@ -35,7 +35,7 @@ constexpr std::string_view kUsage =
     "(for example 53, File not found), 128 plus the signal number after a\n"
     "break (130 for Ctrl+C, 143 for SIGTERM).\n"
     "\n"
-    "The manual page: man tabulon (doc/tabulon.1 in the sources).\n";
+    "The manual page: man tabulon (doc/tabulon.1.in in the sources).\n";
 
 }  // namespace
 
