@@ -31,17 +31,14 @@ void LogProgress::Put(std::string_view line, std::string_view detail) {
     Raise(LogWriteError(system_error), kStandardOutput, detail);
 }
 
-void LogProgress::Title(const RunState& state) {
-  Put(TitleText(ShownName(state.NetworkName)), {});
-}
+void LogProgress::Title(const RunState& state) { Put(TitleText(ShownName(state.NetworkName)), {}); }
 
 void LogProgress::Completion(const Session& session) {
   const RowCounts& rows = session.rows;
   Put(ShownName(NodelistName(session)) + " -> " +
           ShownName(EffectiveOutputName(session.state.OutputPath)) + ": " +
           std::to_string(rows.zone) + " zone, " + std::to_string(rows.host) + " host, " +
-          std::to_string(rows.node) + " node and " + std::to_string(rows.comment) +
-          " comment rows",
+          std::to_string(rows.node) + " node and " + std::to_string(rows.comment) + " comment rows",
       kPagePublished);
   Put(kCompletionText, kPagePublished);
 }

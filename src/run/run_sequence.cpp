@@ -8,8 +8,8 @@
 #include "files/output_writer.h"
 #include "files/session.h"
 #include "render/page_layout.h"
-#include "run/line_dispatcher.h"
 #include "run/event_lines.h"
+#include "run/line_dispatcher.h"
 
 namespace tabulon {
 namespace {
@@ -20,8 +20,7 @@ void NextStep(Session& session) {
 }
 
 // `published` is set once the complete page is in place.
-void RunSteps(Session& session, Progress& progress, std::string_view config_path,
-              bool& published) {
+void RunSteps(Session& session, Progress& progress, std::string_view config_path, bool& published) {
   RunState& state = session.state;
   NextStep(session);
   ReadCommandLine(state, config_path);

@@ -13,7 +13,8 @@ namespace {
 using testing::FailureOf;
 
 TEST(ReadCommandLineTest, TakesThePathAsGiven) {
-  for (const char* given : {"/etc/tabulon/net.cfg", " my net.cfg ", "net\tx.cfg", "\x84gypten.cfg", ""}) {
+  for (const char* given :
+       {"/etc/tabulon/net.cfg", " my net.cfg ", "net\tx.cfg", "\x84gypten.cfg", ""}) {
     RunState state;
     ReadCommandLine(state, given);
     EXPECT_EQ(state.ConfigPath, given);

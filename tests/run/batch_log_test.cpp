@@ -130,12 +130,24 @@ TEST(BatchLog, AFailureIsOneLineNamingTheFileAndEndsAtOnce) {
     f[name] = kNodelist.substr(0, kNodelist.find(",1,")) + ",1,First_BBS\r\n,2,x,y,z,p,9600\r\n";
   };
   const Case cases[] = {
-      {"no argument", [](Files&, const fs::path&) {}, {}, 52,
-       "tabulon: (no configuration named): Bad file name or number (error 52)\n", ""},
-      {"no configuration", [](Files&, const fs::path&) {}, {"Other.Cfg"}, 53,
-       "tabulon: Other.Cfg: File not found (error 53)\n", ""},
-      {"a configuration path with blanks, missing", [](Files&, const fs::path&) {},
-       {" my net.cfg"}, 53, "tabulon:  my net.cfg: File not found (error 53)\n", ""},
+      {"no argument",
+       [](Files&, const fs::path&) {},
+       {},
+       52,
+       "tabulon: (no configuration named): Bad file name or number (error 52)\n",
+       ""},
+      {"no configuration",
+       [](Files&, const fs::path&) {},
+       {"Other.Cfg"},
+       53,
+       "tabulon: Other.Cfg: File not found (error 53)\n",
+       ""},
+      {"a configuration path with blanks, missing",
+       [](Files&, const fs::path&) {},
+       {" my net.cfg"},
+       53,
+       "tabulon:  my net.cfg: File not found (error 53)\n",
+       ""},
       {"no header", [](Files& f, const fs::path&) { f.erase("header.txt"); }, standard, 53,
        "tabulon: header.txt: File not found (error 53)\n", ""},
       {"no nodelist", [](Files& f, const fs::path&) { f.erase("nodelist.233"); }, standard, 53,
@@ -161,8 +173,11 @@ TEST(BatchLog, AFailureIsOneLineNamingTheFileAndEndsAtOnce) {
       {"the page a link to a device",
        [](Files&, const fs::path& dir) { fs::create_symlink("/dev/full", dir / "page.html"); },
        standard, 75, "tabulon: page.html: Path/File access error (error 75)\n", ""},
-      {"control bytes in the configuration's name", [](Files&, const fs::path&) {},
-       {"net\n\x1b[8m\x7f.cfg"}, 53, "tabulon: net\\x0A\\x1B[8m\\x7F.cfg: File not found (error 53)\n",
+      {"control bytes in the configuration's name",
+       [](Files&, const fs::path&) {},
+       {"net\n\x1b[8m\x7f.cfg"},
+       53,
+       "tabulon: net\\x0A\\x1B[8m\\x7F.cfg: File not found (error 53)\n",
        ""},
   };
   for (const Case& c : cases) {
@@ -187,8 +202,8 @@ TEST(BatchLog, TheLogNamesFilesAsOnDiskWithControlBytesShown) {
     std::string title, summary;
   };
   const Case cases[] = {
-      {"upper case on disk", "Corvale Net", "nodelist", "page.html", "NODELIST.233",
-       kTitle, "NODELIST.233 -> page.html: "},
+      {"upper case on disk", "Corvale Net", "nodelist", "page.html", "NODELIST.233", kTitle,
+       "NODELIST.233 -> page.html: "},
       {"control bytes in every name", "Net\x1b]0;x\x07", "n\tl/nodelist", "pa\x1bge.html",
        "n\tl/nodelist.233", "Processing Net\\x1B]0;x\\x07 Nodelist File...\n",
        "n\\x09l/nodelist.233 -> pa\\x1Bge.html: "},
@@ -227,7 +242,8 @@ TEST(BatchLog, OtherCandidatesAreWarnedOf) {
       {"one beside the page", {"nodelist.233"}, "nodelist.htm", 0},
       {"two named to forge lines",
        {"nodelist.1\nProcessing Completed!\n\x1b[8m", "nodelist.2\nProcessing Completed!\n\x1b[8m"},
-       "page.html", 2},
+       "page.html",
+       2},
   };
   for (const Case& c : cases) {
     testing::TempDir dir;
@@ -482,8 +498,8 @@ TEST(BatchLog, ABreakSignalEndsABlockedRun) {
     run.Signal(c.signal);
     EXPECT_EQ(run.Wait(), 128 + c.signal) << c.what;
     EXPECT_FALSE(run.dumped_core()) << c.what;
-    EXPECT_EQ(run.Stderr(), "tabulon: stopped by " + std::string(c.name) +
-                                "; the page was not replaced\n")
+    EXPECT_EQ(run.Stderr(),
+              "tabulon: stopped by " + std::string(c.name) + "; the page was not replaced\n")
         << c.what << ": the run's own end, not the signal's";
     EXPECT_EQ(Inputs(dir.path()), files) << c.what;
     for (const int fd : {ends[0], ends[1], fifo})

@@ -16,9 +16,9 @@
 
 #include "platform/fake_platform.h"
 #include "platform/posix_file_system.h"
-#include "support/in_process_run.h"
 #include "support/child_process.h"
 #include "support/file_tree.h"
+#include "support/in_process_run.h"
 #include "support/temp_dir.h"
 
 namespace tabulon {

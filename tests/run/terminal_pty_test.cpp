@@ -223,10 +223,9 @@ TEST(TerminalPty, ADumbTerminalGetsTheLog) {
       options.term = term;
       Started run(fails ? testing::Without(LakesRun(), "footer.txt") : LakesRun(), options);
       EXPECT_EQ(run.pty->Wait(), fails ? 53 : 0) << "TERM '" << term << "': ends without a key";
-      EXPECT_EQ(run.pty->Output(),
-                fails ? "Processing Lakeside Nodelist File...\r\n"
-                        "tabulon: footer.txt: File not found (error 53)\r\n"
-                      : log)
+      EXPECT_EQ(run.pty->Output(), fails ? "Processing Lakeside Nodelist File...\r\n"
+                                           "tabulon: footer.txt: File not found (error 53)\r\n"
+                                         : log)
           << "TERM '" << term << "'";
       ExpectModesGivenBack(*run.pty, "TERM " + term);
     }
