@@ -60,8 +60,8 @@ bool WriteAll(int fd, std::string_view bytes) {
 
 // True when both descriptors are the one terminal.
 bool SameTerminal(int a, int b) {
-  struct stat first {
-  }, second{};
+  struct stat first {};
+  struct stat second {};
   return isatty(a) != 0 && isatty(b) != 0 && fstat(a, &first) == 0 && fstat(b, &second) == 0 &&
          first.st_rdev == second.st_rdev;
 }

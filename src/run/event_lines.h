@@ -16,7 +16,7 @@ struct Session;
 inline constexpr std::string_view kNoConfigurationNamed = "(no configuration named)";
 // What names the log itself when its stream cannot be written.
 inline constexpr std::string_view kStandardOutput = "(standard output)";
-// The detail of a failure that came after the new page was put in place.
+// What the line of a failure that came after the new page was put in place ends with.
 inline constexpr std::string_view kPagePublished = "the page was published";
 
 // `name` with each byte below 0x20 and 0x7F written as \xHH (two upper-case hex

@@ -26,21 +26,20 @@ Error LogWriteError(int system_error) {
 
 }  // namespace
 
-void LogProgress::Put(std::string_view line, std::string_view detail) {
+void LogProgress::Put(std::string_view line) {
   if (const int system_error = log_.WriteOut(line))
-    Raise(LogWriteError(system_error), kStandardOutput, detail);
+    Raise(LogWriteError(system_error), kStandardOutput);
 }
 
-void LogProgress::Title(const RunState& state) { Put(TitleText(ShownName(state.NetworkName)), {}); }
+void LogProgress::Title(const RunState& state) { Put(TitleText(ShownName(state.NetworkName))); }
 
 void LogProgress::Completion(const Session& session) {
   const RowCounts& rows = session.rows;
   Put(ShownName(NodelistName(session)) + " -> " +
-          ShownName(EffectiveOutputName(session.state.OutputPath)) + ": " +
-          std::to_string(rows.zone) + " zone, " + std::to_string(rows.host) + " host, " +
-          std::to_string(rows.node) + " node and " + std::to_string(rows.comment) + " comment rows",
-      kPagePublished);
-  Put(kCompletionText, kPagePublished);
+      ShownName(EffectiveOutputName(session.state.OutputPath)) + ": " + std::to_string(rows.zone) +
+      " zone, " + std::to_string(rows.host) + " host, " + std::to_string(rows.node) + " node and " +
+      std::to_string(rows.comment) + " comment rows");
+  Put(kCompletionText);
 }
 
 }  // namespace tabulon

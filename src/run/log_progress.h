@@ -9,8 +9,8 @@ namespace tabulon {
 
 // A line standard output does not take is a failure (61 for a full disk or a file
 // size limit, 75 for a reader that has gone away, 57 for any other error), naming
-// kStandardOutput; after the page is in place it says so in its detail. A line
-// standard error does not take is lost: there is nowhere else to tell of it.
+// kStandardOutput. A line standard error does not take is lost: there is nowhere
+// else to tell of it.
 class LogProgress final : public Progress {
  public:
   explicit LogProgress(Log& log) : log_(log) {}
@@ -30,7 +30,7 @@ class LogProgress final : public Progress {
   void Stopped(int, std::string_view line) override { log_.WriteErr(line); }
 
  private:
-  void Put(std::string_view line, std::string_view detail);
+  void Put(std::string_view line);
   Log& log_;
 };
 

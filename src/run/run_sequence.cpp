@@ -65,10 +65,12 @@ void RunSteps(Session& session, Progress& progress, std::string_view config_path
 }
 
 // The page being written is gone before anything is said; the files are closed after
-// the screen's wait.
-int EndAfterFailure(Session& session, Progress& progress, const Failure& failure) {
+// the screen's wait. A failure after the page is in place says so.
+int EndAfterFailure(Session& session, Progress& progress, const Failure& failure, bool published) {
   session.page.Discard();
-  progress.Failed(failure.number(), FailureLine(failure, session));
+  Text line = FailureLine(failure, session);
+  if (published && failure.detail().empty()) (line += ": ") += kPagePublished;
+  progress.Failed(failure.number(), line);
   session.platform.files.CloseAll();
   return failure.number();
 }
@@ -82,10 +84,10 @@ int RunConversion(Platform& platform, Progress& progress, std::string_view confi
     RunSteps(session, progress, config_path, published);
     return 0;
   } catch (const Failure& failure) {
-    return EndAfterFailure(session, progress, failure);
+    return EndAfterFailure(session, progress, failure, published);
   } catch (const std::bad_alloc&) {
     // No memory left for a line or a file's buffer.
-    return EndAfterFailure(session, progress, Failure(Error::kOutOfMemory));
+    return EndAfterFailure(session, progress, Failure(Error::kOutOfMemory), published);
   } catch (const BreakRequest& request) {
     session.page.Discard();
     platform.files.CloseAll();
