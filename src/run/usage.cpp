@@ -33,7 +33,8 @@ constexpr std::string_view kUsage =
     "\n"
     "Exit status: 0 after a complete run, the error number after a failure\n"
     "(for example 53, File not found), 128 plus the signal number after a\n"
-    "break (130 for Ctrl+C, 143 for SIGTERM).\n"
+    "break (130 for Ctrl+C, 143 for SIGTERM), 2 for a command line of\n"
+    "another form (this text on standard error).\n"
     "\n"
     "The manual page: man tabulon (doc/tabulon.1.in in the sources).\n";
 

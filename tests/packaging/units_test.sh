@@ -19,7 +19,9 @@ mkdir "$tmp/units"
 for kind in service timer; do
   cp "$tmp/prefix/lib/systemd/system/tabulon@.$kind" "$tmp/units/tabulon@brightwater.$kind"
 done
-# The man page is not where man looks: its Documentation= entry is not checked.
-systemd-analyze verify --man=no "$tmp/units/tabulon@brightwater.timer" "$tmp/units/tabulon@brightwater.service" ||
-  fail "systemd-analyze verify rejects the units"
+# The man page is not where man looks: its Documentation= entry is not checked. A
+# setting it cannot parse it only warns of: any word from it fails the test.
+said=$(systemd-analyze verify --man=no "$tmp/units/tabulon@brightwater.timer" \
+  "$tmp/units/tabulon@brightwater.service" 2>&1) || { echo "$said"; fail "systemd-analyze verify rejects the units"; }
+[ -z "$said" ] || { echo "$said"; fail "systemd-analyze verify warns about the units"; }
 echo "tabulon@.service and tabulon@.timer pass systemd-analyze verify"
