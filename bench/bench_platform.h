@@ -13,6 +13,7 @@
 #include "platform/fake_platform.h"
 #include "platform/forwarding_file_system.h"
 #include "platform/memory_file_system.h"
+#include "run/screen_progress.h"
 
 namespace tabulon::bench {
 
@@ -67,6 +68,7 @@ struct BenchWorld {
   PageSinkFileSystem files;
   FakePlatform fake;  // the screen, keyboard and clock; its own memory is not used
   Session session;
+  ScreenProgress progress{fake.screen, fake.keyboard};
 };
 
 }  // namespace tabulon::bench

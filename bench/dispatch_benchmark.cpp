@@ -19,7 +19,7 @@ void BM_DispatchLine_Nodelist(benchmark::State& state) {
   for (auto _ : state) {
     for (const std::string& line : lines) {
       world.session.state.CurrentLine.assign(line);
-      DispatchLine(world.session);
+      DispatchLine(world.session, world.progress);
     }
   }
   state.SetItemsProcessed(state.iterations() * static_cast<std::int64_t>(lines.size()));
@@ -36,7 +36,7 @@ void BM_DispatchLine_LongNode(benchmark::State& state) {
   const std::string line = LongNodeLine(static_cast<std::size_t>(state.range(0)), true);
   for (auto _ : state) {
     world.session.state.CurrentLine.assign(line);
-    DispatchLine(world.session);
+    DispatchLine(world.session, world.progress);
   }
   state.SetBytesProcessed(state.iterations() * state.range(0));
 }
@@ -50,7 +50,7 @@ void BM_DispatchLine_Overflow(benchmark::State& state, std::string line) {
   for (auto _ : state) {
     world.session.state.CurrentLine.assign(line);
     try {
-      DispatchLine(world.session);
+      DispatchLine(world.session, world.progress);
       state.SkipWithError("the line did not fail");
     } catch (const Failure& failure) {
       if (failure.error() != Error::kOverflow) state.SkipWithError("unexpected error number");

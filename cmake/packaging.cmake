@@ -1,28 +1,28 @@
 # Installation and the Debian package: the program in bin/, its manual page in
-# share/man/man1/, the README, the licence and the example in share/doc/tabulon/.
+# share/man/man1/, the systemd units in lib/systemd/system/, the README, the changelog,
+# the licence and the example in share/doc/tabulon/.
 include(GNUInstallDirs)
 
-# The manual page is installed compressed, as Debian's man pages are; man reads it either way.
-set(tabulon_man_source ${PROJECT_SOURCE_DIR}/doc/tabulon.1)
+# The manual page, gzipped as Debian's are (man reads it either way), the systemd units
+# and the changelog are written at install time, so that the paths they name are those
+# of the prefix installed to. The build tree has the page for the prefix configured.
 find_program(TABULON_GZIP gzip)
-if(TABULON_GZIP)
-  set(tabulon_man_page ${PROJECT_BINARY_DIR}/doc/tabulon.1.gz)
-  add_custom_command(
-    OUTPUT ${tabulon_man_page}
-    COMMAND ${CMAKE_COMMAND} -E copy ${tabulon_man_source} ${PROJECT_BINARY_DIR}/doc/tabulon.1
-    COMMAND ${TABULON_GZIP} -9 -n -f ${PROJECT_BINARY_DIR}/doc/tabulon.1
-    DEPENDS ${tabulon_man_source}
-    COMMENT "Compressing the manual page"
-    VERBATIM)
-  add_custom_target(tabulon_man_page ALL DEPENDS ${tabulon_man_page})
-  # Built with the program, so that `cmake --build --target tabulon` leaves all it installs.
-  add_dependencies(tabulon tabulon_man_page)
-else()
-  set(tabulon_man_page ${tabulon_man_source})
-endif()
+set(TABULON_VERSION ${PROJECT_VERSION})
+set(TABULON_BINDIR ${CMAKE_INSTALL_FULL_BINDIR})
+set(TABULON_DOCDIR ${CMAKE_INSTALL_FULL_DOCDIR})
+set(TABULON_UNITDIR ${CMAKE_INSTALL_PREFIX}/lib/systemd/system)
+configure_file(${PROJECT_SOURCE_DIR}/doc/tabulon.1.in ${PROJECT_BINARY_DIR}/doc/tabulon.1 @ONLY)
 
 install(TARGETS tabulon RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
-install(FILES ${tabulon_man_page} DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
+install(CODE "
+  set(tabulon_source_dir [[${PROJECT_SOURCE_DIR}]])
+  set(tabulon_version [[${PROJECT_VERSION}]])
+  set(tabulon_bindir [[${CMAKE_INSTALL_BINDIR}]])
+  set(tabulon_docdir [[${CMAKE_INSTALL_DOCDIR}]])
+  set(tabulon_mandir [[${CMAKE_INSTALL_MANDIR}]])
+  set(tabulon_gzip [[${TABULON_GZIP}]])
+  include([[${CMAKE_CURRENT_LIST_DIR}/install_configured.cmake]])
+")
 install(FILES ${PROJECT_SOURCE_DIR}/README.md ${PROJECT_SOURCE_DIR}/LICENSE DESTINATION ${CMAKE_INSTALL_DOCDIR})
 # Listed one by one, so that a page converted in the source tree is never installed.
 install(FILES

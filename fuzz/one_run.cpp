@@ -4,6 +4,7 @@
 #include "platform/forwarding_file_system.h"
 #include "platform/memory_file_system.h"
 #include "run/run_sequence.h"
+#include "run/screen_progress.h"
 
 namespace tabulon::fuzz {
 namespace {
@@ -43,11 +44,13 @@ RunOutcome RunOnce(const FuzzInput& input) {
   RecordingConsole console(outcome.screen);
   FakeKeyboard keyboard;
   FixedClock clock(kToday);
-  Platform platform{recorder, console, keyboard, clock};
+  Platform platform{recorder, keyboard, clock};
+  ScreenProgress progress(console, keyboard);
 
-  outcome.status = RunConversion(platform, kConfigurationName);
+  outcome.status = RunConversion(platform, progress, kConfigurationName);
 
   outcome.operations = console.operations();
+  outcome.error_lines = console.error_lines();
   outcome.report_waits = keyboard.waits;
   outcome.key_waits = keyboard.any_key_waits;
   outcome.open_handles = files.OpenHandles();

@@ -20,6 +20,7 @@ inline constexpr Date kToday{2001, 3, 7};
 struct RunOutcome {
   int status = 0;
   std::vector<ConsoleOperation> operations;
+  std::vector<std::string> error_lines;  // for standard error, after the report
   MemoryScreen screen;
   std::vector<std::chrono::seconds> report_waits;
   int key_waits = 0;

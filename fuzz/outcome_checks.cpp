@@ -212,7 +212,16 @@ void CheckScreen(const FuzzInput& input, const RunOutcome& outcome) {
       tail = Transcribed(operation) + tail;
     }
     Expect(tail == expected, "a failure ends with the report's five lines and nothing after them");
+    const std::string number = "(error " + std::to_string(outcome.status) + ")";
+    Expect(outcome.error_lines.size() == 1 && outcome.error_lines[0].starts_with("tabulon: ") &&
+               outcome.error_lines[0].find(number) != std::string::npos,
+           "after the report, one line names the failure for standard error");
+    for (const std::string& line : outcome.error_lines)
+      for (const char byte : line)
+        Expect(static_cast<unsigned char>(byte) >= 0x20 && byte != 0x7F,
+               "the failure's line holds no control byte");
   } else {
+    Expect(outcome.error_lines.empty(), "a complete run has no line for standard error");
     Expect(!operations.empty() && Transcribed(operations.back()) ==
                                       std::string("Processing Completed!") + kLineEndMark,
            "a complete run ends with the completion text");

@@ -28,12 +28,16 @@ class RecordingConsole : public Console {
   void WriteLine(std::string_view text) override;
   void Flush() override { screen_.Flush(); }
   void EndUpdate() override { screen_.EndUpdate(); }
+  // Kept apart: it is no screen operation of the run.
+  void WriteErrorLine(std::string_view line) override { error_lines_.emplace_back(line); }
 
   const std::vector<ConsoleOperation>& operations() const { return operations_; }
+  const std::vector<std::string>& error_lines() const { return error_lines_; }
 
  private:
   MemoryScreen& screen_;
   std::vector<ConsoleOperation> operations_;
+  std::vector<std::string> error_lines_;
 };
 
 }  // namespace tabulon::fuzz

@@ -12,15 +12,16 @@
 
 #include "common/error.h"
 #include "failure/error_texts.h"
-#include "failure/fatal_report.h"
-#include "files/configuration.h"
 #include "platform/posix_console.h"
 #include "platform/posix_file_system.h"
 #include "platform/posix_keyboard.h"
 #include "platform/posix_log.h"
 #include "platform/process_setup.h"
 #include "platform/system_clock.h"
+#include "run/event_lines.h"
+#include "run/log_progress.h"
 #include "run/run_sequence.h"
+#include "run/screen_progress.h"
 #include "run/usage.h"
 
 namespace {
@@ -33,26 +34,35 @@ void Put(int fd, std::string_view bytes) {
   }
 }
 
-// The report of a failure before the run could be set up (no memory for the screen
-// or the log), on standard error, built without taking memory.
+// The configuration named on the command line, for a failure that ends the program
+// before a run holds it.
+const char* g_config_path = nullptr;
+
+void PutShownName(std::string_view name) {
+  static constexpr char kHex[] = "0123456789ABCDEF";
+  for (const char c : name) {
+    const auto byte = static_cast<unsigned char>(c);
+    if (byte >= 0x20 && byte != 0x7F) {
+      Put(STDERR_FILENO, std::string_view(&c, 1));
+      continue;
+    }
+    const char quoted[] = {'\\', 'x', kHex[byte >> 4], kHex[byte & 0x0F]};
+    Put(STDERR_FILENO, std::string_view(quoted, sizeof quoted));
+  }
+}
+
+// The failure's one line for a failure before the run could be set up (no memory for
+// the screen or the log), on standard error, built without taking memory.
 int ReportBeforeSetup(tabulon::Error error) {
-  const int number = tabulon::Number(error);
+  using namespace tabulon;
+  const int number = Number(error);
   char digits[12];
   const auto end = std::to_chars(digits, digits + sizeof digits, number).ptr;
-  using namespace tabulon;
+  Put(STDERR_FILENO, "tabulon: ");
+  PutShownName(g_config_path != nullptr ? std::string_view(g_config_path) : kNoConfigurationNamed);
   const std::string_view pieces[] = {
-      kReportHeading,
-      "\n",
-      kReportNumber,
-      std::string_view(digits, static_cast<std::size_t>(end - digits)),
-      "\n",
-      kReportMeaning,
-      ErrorText(number),
-      "\"\n",
-      kReportBlank,
-      "\n",
-      kReportWait,
-      "\n"};
+      ": ", ErrorText(number), " (error ",
+      std::string_view(digits, static_cast<std::size_t>(end - digits)), ")\n"};
   for (const std::string_view piece : pieces) Put(STDERR_FILENO, piece);
   return number;
 }
@@ -74,20 +84,31 @@ int ReportBeforeSetup(tabulon::Error error) {
   _exit(ReportBeforeSetup(tabulon::Error::kOutOfMemory));
 }
 
+// The screen needs a terminal that understands its sequences: standard output on one,
+// with TERM set and not "dumb".
+bool DrawsScreen() {
+  if (isatty(STDOUT_FILENO) == 0) return false;
+  const char* const term = std::getenv("TERM");
+  return term != nullptr && *term != '\0' && std::string_view(term) != "dumb";
+}
+
 // The keyboard takes the terminal's settings first and gives them back last; the
 // console, made after it, gives the terminal its colours and scrolling back first.
 // On a terminal the run draws its screen; otherwise it writes a log.
-int Run(int argc, char** argv) {
+int Run(std::string_view config_path) {
   using namespace tabulon;
   PosixKeyboard keyboard;
   PosixFileSystem files;
   SystemClock clock;
-  const bool on_terminal = isatty(STDOUT_FILENO) != 0;
-  const std::unique_ptr<Log> log =
-      on_terminal ? nullptr : MakePosixLog(STDOUT_FILENO, STDERR_FILENO);
-  const auto console = on_terminal ? MakeTerminalConsole(STDOUT_FILENO) : MakeQuietConsole();
-  Platform platform{files, *console, keyboard, clock, log.get()};
-  return RunConversion(platform, ArgumentText(argc, argv));
+  Platform platform{files, keyboard, clock};
+  if (DrawsScreen()) {
+    const std::unique_ptr<Console> console = MakeTerminalConsole(STDOUT_FILENO);
+    ScreenProgress screen(*console, keyboard);
+    return RunConversion(platform, screen, config_path);
+  }
+  const std::unique_ptr<Log> log = MakePosixLog(STDOUT_FILENO, STDERR_FILENO);
+  LogProgress progress(*log);
+  return RunConversion(platform, progress, config_path);
 }
 
 }  // namespace
@@ -98,11 +119,19 @@ int main(int argc, char** argv) {
   IgnoreFileSizeSignal();
   std::set_terminate(OnTerminate);
   try {
-    if (const auto information = InformationFor(ArgumentText(argc, argv))) {
-      Put(STDOUT_FILENO, *information);
-      return 0;
+    const CommandLine command = ReadArguments(argc, argv);
+    switch (command.kind) {
+      case CommandLine::kInformation:
+        Put(STDOUT_FILENO, command.text);
+        return 0;
+      case CommandLine::kMisused:
+        Put(STDERR_FILENO, command.text);
+        return 2;
+      case CommandLine::kConvert:
+        break;
     }
-    return Run(argc, argv);
+    if (!command.config_path.empty()) g_config_path = argv[1];
+    return Run(command.config_path);
   } catch (const std::bad_alloc&) {
     // Out of memory while the run was set up, or while the report was written.
     return ReportBeforeSetup(Error::kOutOfMemory);

@@ -7,7 +7,7 @@
 
 namespace tabulon {
 
-void ReportFatalError(Platform& platform, int number, std::string_view concern) {
+void ReportFatalError(Console& console, Keyboard& keyboard, int number) {
   const std::string lines[] = {
       std::string(kReportHeading),
       std::string(kReportNumber) + std::to_string(number),
@@ -15,17 +15,9 @@ void ReportFatalError(Platform& platform, int number, std::string_view concern) 
       std::string(kReportBlank),
       std::string(kReportWait),
   };
-  if (Log* const log = platform.log) {
-    for (const std::string& line : lines) log->Trouble(line);
-    if (!concern.empty()) log->Trouble(concern);
-    platform.files.CloseAll();
-    return;
-  }
-  Console& console = platform.console;
   for (const std::string& line : lines) console.WriteLine(line);
   console.Flush();
-  platform.keyboard.WaitForKeyOrTimeout(std::chrono::seconds(30));
-  platform.files.CloseAll();
+  keyboard.WaitForKeyOrTimeout(std::chrono::seconds(30));
 }
 
 }  // namespace tabulon

@@ -1,10 +1,11 @@
-// The one report every failure ends in: five lines at the cursor in the current
-// colour, a wait of up to 30 seconds that a key cuts short, and every file closed.
+// The one report every failure on the screen ends in: five lines at the cursor in the
+// current colour, then a wait of up to 30 seconds that a key cuts short.
 #pragma once
 
 #include <string_view>
 
-#include "platform/platform.h"
+#include "platform/console.h"
+#include "platform/keyboard.h"
 
 namespace tabulon {
 
@@ -16,8 +17,7 @@ inline constexpr std::string_view kReportMeaning = " Meaning:  \"";
 inline constexpr std::string_view kReportBlank = " ";
 inline constexpr std::string_view kReportWait = "Press any key or wait for 30 seconds";
 
-// A run with a log gets the five lines and then `concern`, the line naming the file at
-// fault, in its log, and no wait, since no key can come.
-void ReportFatalError(Platform& platform, int number, std::string_view concern = {});
+// The five lines, handed to the screen before the wait.
+void ReportFatalError(Console& console, Keyboard& keyboard, int number);
 
 }  // namespace tabulon

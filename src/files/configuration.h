@@ -10,10 +10,8 @@ namespace tabulon {
 
 struct Session;
 
-// The argument text: the program's arguments joined with single blanks.
-Text ArgumentText(int argc, const char* const* argv);
-// ConfigPath = the first blank-delimited word of the argument text.
-void ReadCommandLine(RunState& state, std::string_view argument_text);
+// ConfigPath = the configuration's path as the command line gave it, blanks and all.
+void ReadCommandLine(RunState& state, std::string_view config_path);
 // Reads NetworkName, NodelistBase and OutputPath, its first three lines, from the
 // configuration file.
 void LoadConfiguration(Session& session);

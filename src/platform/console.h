@@ -21,10 +21,10 @@ class Console {
   virtual void WriteLine(std::string_view text) = 0;
   // Hands out whatever a buffered console still holds.
   virtual void Flush() {}
-  // False for a console that shows nothing (standard output is no terminal): the
-  // progress updates of every zone, host and node line are then not even built (about
-  // 7% of a whole run on the 1,000,000-line benchmark list, where the log is a file).
-  virtual bool Draws() const { return true; }
+  // The one line that names a failure, for standard error, after the report: a
+  // console whose standard error is its own screen writes it at the cursor in the
+  // current colour, then a line end. One in memory shows it as a line of the screen.
+  virtual void WriteErrorLine(std::string_view line) { WriteLine(line); }
   // Marks the end of one screen update: a console on a terminal shows it now, in one
   // piece; a console that buffers a stream may keep it for a larger block.
   virtual void EndUpdate() {}

@@ -17,7 +17,7 @@ struct FakePlatform {
   FakePlatform() : FakePlatform(memory) {}
   // Over `files`; `memory` is left unused.
   explicit FakePlatform(FileSystem& files, Date today = {2001, 3, 7})
-      : clock(today), platform{files, screen, keyboard, clock} {}
+      : clock(today), platform{files, keyboard, clock} {}
   FakePlatform(const FakePlatform&) = delete;
   FakePlatform& operator=(const FakePlatform&) = delete;
 

@@ -35,14 +35,23 @@ class FakeKeyboard : public Keyboard {
   int any_key_waits = 0;
 };
 
-// Each stream's lines, every one ended with LF.
+// Each stream's lines, every one ended with LF. A stream given an error (errno) takes
+// nothing and answers it.
 class MemoryLog : public Log {
  public:
-  void Progress(std::string_view line) override { (progress += line) += '\n'; }
-  void Trouble(std::string_view line) override { (trouble += line) += '\n'; }
+  int WriteOut(std::string_view line) override { return Put(out_error, out, line); }
+  int WriteErr(std::string_view line) override { return Put(err_error, err, line); }
 
-  std::string progress;
-  std::string trouble;
+  std::string out;
+  std::string err;
+  int out_error = 0;
+  int err_error = 0;
+
+ private:
+  static int Put(int error, std::string& stream, std::string_view line) {
+    if (error == 0) (stream += line) += '\n';
+    return error;
+  }
 };
 
 }  // namespace tabulon

@@ -2,6 +2,7 @@
 
 #include <poll.h>
 #include <signal.h>
+#include <sys/stat.h>
 #include <termios.h>
 #include <unistd.h>
 
@@ -57,6 +58,14 @@ bool WriteAll(int fd, std::string_view bytes) {
   return true;
 }
 
+// True when both descriptors are the one terminal.
+bool SameTerminal(int a, int b) {
+  struct stat first {};
+  struct stat second {};
+  return isatty(a) != 0 && isatty(b) != 0 && fstat(a, &first) == 0 && fstat(b, &second) == 0 &&
+         first.st_rdev == second.st_rdev;
+}
+
 class TerminalConsole : public MemoryScreen {
  public:
   explicit TerminalConsole(int fd) : fd_(fd) {}
@@ -73,6 +82,22 @@ class TerminalConsole : public MemoryScreen {
   }
 
   void EndUpdate() override { Flush(); }
+
+  // On the terminal of the screen the line is drawn like any other, in the current
+  // colour, but handed to standard error; elsewhere it goes there as it is.
+  void WriteErrorLine(std::string_view line) override {
+    Flush();
+    if (!SameTerminal(fd_, STDERR_FILENO)) {
+      std::string bytes(line);
+      bytes += '\n';
+      WriteAll(STDERR_FILENO, bytes);
+      return;
+    }
+    WriteLine(line);
+    if (cleared_) PlaceCursor(row(), std::min(column(), kScreenColumns));
+    WriteAll(STDERR_FILENO, out_);
+    out_.clear();
+  }
 
   void Flush() override {
     if (cleared_) PlaceCursor(row(), std::min(column(), kScreenColumns));

@@ -31,8 +31,8 @@ class Stream {
  public:
   explicit Stream(int fd) : fd_(fd) {}
 
-  void PutLine(std::string_view line) {
-    if (given_up_) return;
+  int PutLine(std::string_view line) {
+    if (error_ != 0) return error_;
     std::string bytes;
     bytes.reserve(line.size() + 1);
     bytes.append(line);
@@ -41,7 +41,7 @@ class Stream {
     while (!rest.empty()) {
       // A line handed over in pieces of at most a pipe's atomic size, so that a
       // stream that says it is ready takes each piece without blocking.
-      if (PendingSignal() != 0 && !TakesWrite(fd_, kEndingPatienceMs)) return;
+      if (PendingSignal() != 0 && !TakesWrite(fd_, kEndingPatienceMs)) return 0;
       const std::size_t piece =
           PendingSignal() != 0 ? std::min<std::size_t>(rest.size(), PIPE_BUF) : rest.size();
       const ssize_t put = ::write(fd_, rest.data(), piece);
@@ -54,42 +54,30 @@ class Stream {
         TakesWrite(fd_, PendingSignal() != 0 ? kEndingPatienceMs : -1);
         continue;
       }
-      if (errno == EPIPE) RecordBreak(SIGPIPE);
-      given_up_ = true;
-      return;
+      error_ = errno;
+      return error_;
     }
+    return 0;
   }
 
  private:
   int fd_;
-  bool given_up_ = false;
+  int error_ = 0;  // the error that ended the stream; later lines are not tried
 };
 
 class PosixLog final : public Log {
  public:
   PosixLog(int out, int err) : out_(out), err_(err) { signal(SIGPIPE, SIG_IGN); }
-  void Progress(std::string_view line) override { out_.PutLine(line); }
-  void Trouble(std::string_view line) override { err_.PutLine(line); }
+  int WriteOut(std::string_view line) override { return out_.PutLine(line); }
+  int WriteErr(std::string_view line) override { return err_.PutLine(line); }
 
  private:
   Stream out_;
   Stream err_;
 };
 
-class QuietConsole final : public Console {
- public:
-  void Clear() override {}
-  void SetColour(int) override {}
-  void Move(int, int) override {}
-  void Write(std::string_view) override {}
-  void WriteLine(std::string_view) override {}
-  bool Draws() const override { return false; }
-};
-
 }  // namespace
 
 std::unique_ptr<Log> MakePosixLog(int out, int err) { return std::make_unique<PosixLog>(out, err); }
-
-std::unique_ptr<Console> MakeQuietConsole() { return std::make_unique<QuietConsole>(); }
 
 }  // namespace tabulon

@@ -4,7 +4,6 @@
 
 #include <memory>
 
-#include "platform/console.h"
 #include "platform/log.h"
 
 namespace tabulon {
@@ -12,11 +11,9 @@ namespace tabulon {
 // The log on descriptors `out` and `err`. Each line goes out at once, whole. A write
 // that blocks is cut short by a break signal: the line is dropped and the run stops
 // at its next step. Once a break is pending, a line goes out only if the stream takes
-// it within a moment. A reader that has gone away (EPIPE, with SIGPIPE ignored)
-// records a break with SIGPIPE; a stream that fails is given up, the run goes on.
+// it within a moment (a line dropped so answers 0). A stream that fails (EPIPE for a
+// reader that has gone away, SIGPIPE being ignored) answers its error, and keeps
+// answering it without trying the later lines.
 std::unique_ptr<Log> MakePosixLog(int out, int err);
-
-// The console of a run that logs: it shows nothing.
-std::unique_ptr<Console> MakeQuietConsole();
 
 }  // namespace tabulon

@@ -5,7 +5,7 @@
 #include "common/text.h"
 #include "files/session.h"
 #include "render/page_layout.h"
-#include "run/progress_display.h"
+#include "run/progress.h"
 
 namespace tabulon {
 namespace {
@@ -31,9 +31,8 @@ void TakeRegionNumber(RunState& state) {
 
 }  // namespace
 
-void DispatchLine(Session& session) {
+void DispatchLine(Session& session, Progress& progress) {
   RunState& state = session.state;
-  Console& console = session.platform.console;
 
   TrimInPlace(state.CurrentLine);
   SetKeywordWindow(state);
@@ -53,7 +52,7 @@ void DispatchLine(Session& session) {
   if (holds("ZONE,")) {
     WriteZoneRow(state, session.page);
     ++session.rows.zone;
-    ShowZone(state, console);
+    progress.Zone(state);
   }
   if (holds(kRegionKeyword)) {
     if (window.starts_with(kRegionKeyword)) TakeRegionNumber(state);
@@ -62,12 +61,12 @@ void DispatchLine(Session& session) {
   if (holds("HOST,")) {
     WriteHostRow(state, session.page);
     ++session.rows.host;
-    ShowHost(state, console);
+    progress.Host(state);
   }
   if (window.substr(0, 3).find(',') != std::string_view::npos) {
     WriteNodeRow(state, session.page);
     ++session.rows.node;
-    ShowNode(state, console);
+    progress.Node(state);
   }
 }
 

@@ -4,6 +4,7 @@
 
 namespace tabulon {
 
+class Progress;
 struct Session;
 
 // Trims the blanks off both ends of CurrentLine, then tests the upper-cased first nine
@@ -16,6 +17,7 @@ struct Session;
 //   ","        in the first three bytes: a node row
 // so ",1,Zone,..." gives a zone row and then a node row. Each row's field scan reads
 // the entry's number from its fixed place and fails on a line with no comma after it.
-void DispatchLine(Session& session);
+// `progress` is told of each zone, host and node row.
+void DispatchLine(Session& session, Progress& progress);
 
 }  // namespace tabulon

@@ -15,7 +15,7 @@ constexpr std::string_view kValueBlanks = "                        ";  // 24 bla
 Text ZoneValue(const RunState& state) { return state.CurrentZone + ":"; }
 
 // The host and node values, zone:net\ and zone:net\node, are built for every host
-// and node line, into one buffer that keeps its room from line to line.
+// and node line, into the display's buffer, which keeps its room from line to line.
 std::string_view JoinValue(Text& value, std::string_view zone, std::string_view net,
                            std::string_view node) {
   value.assign(zone);
@@ -34,11 +34,6 @@ std::string_view NodeValue(const RunState& state, Text& value) {
   return JoinValue(value, state.CurrentZone, state.CurrentNet, state.CurrentNode);
 }
 
-Text& ValueBuffer() {
-  static Text value;
-  return value;
-}
-
 // The host and node rows: label, the value cells blanked, then the value.
 void ShowBlankedValue(Console& console, int row, std::string_view label, std::string_view value) {
   console.Move(row, 1);
@@ -55,8 +50,10 @@ void ShowBlankedValue(Console& console, int row, std::string_view label, std::st
 
 }  // namespace
 
-Text TitleText(const RunState& state) {
-  return "Processing " + state.NetworkName + " Nodelist File...";
+Text TitleText(std::string_view network_name) {
+  Text title = "Processing ";
+  title += network_name;
+  return title += " Nodelist File...";
 }
 
 void ClearConsole(Console& console) {
@@ -66,14 +63,13 @@ void ClearConsole(Console& console) {
 }
 
 void ShowTitle(const RunState& state, Console& console) {
-  console.WriteLine(TitleText(state));
+  console.WriteLine(TitleText(state.NetworkName));
   console.WriteLine("");
   console.SetColour(kLabelColour);
   console.EndUpdate();
 }
 
 void ShowZone(const RunState& state, Console& console) {
-  if (!console.Draws()) return;
   console.SetColour(kLabelColour);
   console.Move(3, 1);
   console.WriteLine("Found Zone : ");
@@ -83,14 +79,12 @@ void ShowZone(const RunState& state, Console& console) {
   console.EndUpdate();
 }
 
-void ShowHost(const RunState& state, Console& console) {
-  if (!console.Draws()) return;
-  ShowBlankedValue(console, 5, "Found Host : ", HostValue(state, ValueBuffer()));
+void ShowHost(const RunState& state, Console& console, Text& value) {
+  ShowBlankedValue(console, 5, "Found Host : ", HostValue(state, value));
 }
 
-void ShowNode(const RunState& state, Console& console) {
-  if (!console.Draws()) return;
-  ShowBlankedValue(console, 7, "Found Node : ", NodeValue(state, ValueBuffer()));
+void ShowNode(const RunState& state, Console& console, Text& value) {
+  ShowBlankedValue(console, 7, "Found Node : ", NodeValue(state, value));
 }
 
 void PrepareCompletion(Console& console) {

@@ -1,18 +1,15 @@
 #include "run/run_sequence.h"
 
-#include <csignal>
 #include <new>
 
 #include "common/failure.h"
-#include "failure/fatal_report.h"
 #include "files/configuration.h"
 #include "files/nodelist_reader.h"
 #include "files/output_writer.h"
 #include "files/session.h"
 #include "render/page_layout.h"
+#include "run/event_lines.h"
 #include "run/line_dispatcher.h"
-#include "run/progress_display.h"
-#include "run/run_log.h"
 
 namespace tabulon {
 namespace {
@@ -22,11 +19,11 @@ void NextStep(Session& session) {
   if (const int signal = session.platform.keyboard.PendingBreak()) throw BreakRequest(signal);
 }
 
-void RunSteps(Session& session, std::string_view argument_text) {
+// `published` is set once the complete page is in place.
+void RunSteps(Session& session, Progress& progress, std::string_view config_path, bool& published) {
   RunState& state = session.state;
-  Console& console = session.platform.console;
   NextStep(session);
-  ReadCommandLine(state, argument_text);
+  ReadCommandLine(state, config_path);
   NextStep(session);
   LoadConfiguration(session);
   NextStep(session);
@@ -35,81 +32,66 @@ void RunSteps(Session& session, std::string_view argument_text) {
   CopyHeader(session);
   NextStep(session);
   LocateNodelist(session);
-  LogOtherCandidates(session);
+  if (session.candidates.files > 1)
+    progress.Warning(CandidatesLine(session.candidates.files, NodelistPattern(state),
+                                    session.candidates.first_on_disk));
   NextStep(session);
-  ClearConsole(console);
+  progress.Start();
   NextStep(session);
   OpenNodelist(session);
   NextStep(session);
-  ShowTitle(state, console);
-  LogTitle(session);
+  progress.Title(state);
   NextStep(session);
   WriteTableHead(state, session.page);
   for (;;) {
     NextStep(session);
     if (session.reader.AtTextEnd(state.ListFile)) break;
     ReadListLine(session);
-    DispatchLine(session);
+    DispatchLine(session, progress);
   }
   NextStep(session);
   session.reader.CloseFile(state.ListFile);
   NextStep(session);
-  PrepareCompletion(console);
+  progress.PrepareCompletion();
   NextStep(session);
   WriteTableFoot(state, session.page, session.platform.clock.Today());
   NextStep(session);
   CopyFooter(session);
+  published = true;
   NextStep(session);
-  ShowCompletion(console);
-  console.Flush();
-  LogCompletion(session);
-  // A signal that cut the log's last lines short still tells the caller of itself.
-  if (session.platform.log != nullptr) NextStep(session);
+  progress.Completion(session);
+  // A signal that cut the last lines short still tells the caller of itself.
+  NextStep(session);
 }
 
-void EndAfterBreak(Platform& platform, int signal) {
-  if (platform.log != nullptr) {
-    platform.log->Trouble("*Break*");
-    platform.files.CloseAll();
-    return;
-  }
-  Console& console = platform.console;
-  console.Write("*Break*");
-  platform.files.CloseAll();
-  if (signal == SIGINT && platform.keyboard.CanPromptAfterBreak()) {
-    console.WriteLine("");
-    console.Write("Press any key to return to system");
-    console.Flush();
-    platform.keyboard.WaitForAnyKey();
-  }
-  console.WriteLine("");
-  console.Flush();
-}
-
-// The page being written is gone before the report says anything; the log names the
-// file the failure concerns.
-int EndAfterFailure(Session& session, int number) {
+// The page being written is gone before anything is said; the files are closed after
+// the screen's wait. A failure after the page is in place says so.
+int EndAfterFailure(Session& session, Progress& progress, const Failure& failure, bool published) {
   session.page.Discard();
-  Platform& platform = session.platform;
-  ReportFatalError(platform, number, platform.log != nullptr ? ConcernLine(session) : Text());
-  return number;
+  Text line = FailureLine(failure, session);
+  if (published && failure.detail().empty()) (line += ": ") += kPagePublished;
+  progress.Failed(failure.number(), line);
+  session.platform.files.CloseAll();
+  return failure.number();
 }
 
 }  // namespace
 
-int RunConversion(Platform& platform, std::string_view argument_text) {
+int RunConversion(Platform& platform, Progress& progress, std::string_view config_path) {
   Session session(platform);
+  bool published = false;
   try {
-    RunSteps(session, argument_text);
+    RunSteps(session, progress, config_path, published);
     return 0;
   } catch (const Failure& failure) {
-    return EndAfterFailure(session, failure.number());
+    return EndAfterFailure(session, progress, failure, published);
   } catch (const std::bad_alloc&) {
     // No memory left for a line or a file's buffer.
-    return EndAfterFailure(session, Number(Error::kOutOfMemory));
+    return EndAfterFailure(session, progress, Failure(Error::kOutOfMemory), published);
   } catch (const BreakRequest& request) {
     session.page.Discard();
-    EndAfterBreak(platform, request.signal());
+    platform.files.CloseAll();
+    progress.Stopped(request.signal(), StoppedLine(request.signal(), published));
     return 128 + request.signal();
   }
 }

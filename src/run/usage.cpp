@@ -1,7 +1,5 @@
 #include "run/usage.h"
 
-#include "common/text.h"
-
 #ifndef TABULON_VERSION
 #error "TABULON_VERSION comes from the project's version in CMakeLists.txt"
 #endif
@@ -28,24 +26,27 @@ constexpr std::string_view kUsage =
     "The page is replaced only by a complete one: after a failure or a\n"
     "break the old page and every other file are as they were.\n"
     "\n"
-    "On a terminal the run draws its progress screen. Otherwise standard\n"
-    "output gets a short log and standard error the warnings, the error\n"
-    "report and the file it concerns.\n"
+    "On a terminal the run draws its progress screen. Otherwise (or with\n"
+    "TERM unset or dumb) standard output gets a short log, and standard\n"
+    "error one line for each warning, failure or break, such as\n"
+    "  tabulon: nl/nodelist.*: File not found (error 53)\n"
     "\n"
     "Exit status: 0 after a complete run, the error number after a failure\n"
     "(for example 53, File not found), 128 plus the signal number after a\n"
-    "break (130 for Ctrl+C, 143 for SIGTERM).\n"
+    "break (130 for Ctrl+C, 143 for SIGTERM), 2 for a command line of\n"
+    "another form (this text on standard error).\n"
     "\n"
-    "The manual page: man tabulon (doc/tabulon.1 in the sources).\n";
+    "The manual page: man tabulon (doc/tabulon.1.in in the sources).\n";
 
 }  // namespace
 
-std::optional<std::string_view> InformationFor(std::string_view argument_text) {
-  const std::string_view text = LTrim(argument_text);
-  const std::string_view word = text.substr(0, text.find(' '));
-  if (word == "--help" || word == "-h") return kUsage;
-  if (word == "--version") return kVersionLine;
-  return std::nullopt;
+CommandLine ReadArguments(int argc, const char* const* argv) {
+  if (argc < 2) return {};
+  const std::string_view first = argv[1];
+  if (first == "--help" || first == "-h") return {CommandLine::kInformation, {}, kUsage};
+  if (first == "--version") return {CommandLine::kInformation, {}, kVersionLine};
+  if (argc > 2 || first.starts_with('-')) return {CommandLine::kMisused, {}, kUsage};
+  return {CommandLine::kConvert, first, {}};
 }
 
 }  // namespace tabulon

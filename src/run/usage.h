@@ -1,15 +1,25 @@
-// What the program says about itself instead of running: the usage text for
-// --help and -h, and the version for --version.
+// The command line's forms: a configuration's path to convert with, --help and -h
+// (the usage), --version, and any other form, which gets the usage on standard error.
 #pragma once
 
-#include <optional>
 #include <string_view>
 
 namespace tabulon {
 
-// The text to print for an argument text whose first word is "--help" or "-h" (the
-// usage) or "--version" ("tabulon 2.0"), each line ended with LF; nothing for any
-// other, which names a configuration file.
-std::optional<std::string_view> InformationFor(std::string_view argument_text);
+struct CommandLine {
+  enum Kind {
+    kConvert,      // `config_path` is the first argument as given, or empty for none
+    kInformation,  // print `text` on standard output, status 0
+    kMisused,      // print `text` (the usage) on standard error, status 2
+  };
+  Kind kind = kConvert;
+  std::string_view config_path;
+  std::string_view text;  // each line ended with LF
+};
+
+// The arguments after the program's name: none, or one path, converts; --help, -h and
+// --version first inform (whatever follows); a second argument, or a first one that
+// begins with "-" and is none of those, is a misuse.
+CommandLine ReadArguments(int argc, const char* const* argv);
 
 }  // namespace tabulon

@@ -1,5 +1,5 @@
 // The fatal-error report: its five lines where the cursor stands, in the colour the
-// screen has, the message table, and the order of flush, wait and closing the files.
+// screen has, the message table, and the flush before the wait.
 #include "failure/fatal_report.h"
 
 #include <gtest/gtest.h>
@@ -9,7 +9,6 @@
 
 #include "failure/error_texts.h"
 #include "platform/fakes.h"
-#include "platform/memory_file_system.h"
 #include "platform/memory_screen.h"
 #include "support/shown.h"
 
@@ -42,23 +41,18 @@ TEST(ErrorText, EveryNumberOfTheTableAndNoOther) {
   EXPECT_EQ(listed, 22);
 }
 
-// A keyboard that notes, at the moment of the wait, what the screen had been handed
-// and how many files were still open.
+// A keyboard that notes, at the moment of the wait, what the screen had been handed.
 class WatchingKeyboard : public FakeKeyboard {
  public:
-  WatchingKeyboard(const int& flushes, const MemoryFileSystem& files)
-      : flushes_(flushes), files_(files) {}
+  explicit WatchingKeyboard(const int& flushes) : flushes_(flushes) {}
   void WaitForKeyOrTimeout(std::chrono::seconds limit) override {
     FakeKeyboard::WaitForKeyOrTimeout(limit);
     flushes_at_wait = flushes_;
-    open_at_wait = files_.OpenHandles();
   }
   int flushes_at_wait = -1;
-  int open_at_wait = -1;
 
  private:
   const int& flushes_;
-  const MemoryFileSystem& files_;
 };
 
 class CountingScreen : public MemoryScreen {
@@ -69,42 +63,14 @@ class CountingScreen : public MemoryScreen {
 
 struct Reported {
   CountingScreen screen;
-  MemoryFileSystem files;
-  WatchingKeyboard keyboard{screen.flushes, files};
-  FixedClock clock;
-  Platform platform{files, screen, keyboard, clock};
+  WatchingKeyboard keyboard{screen.flushes};
 };
 
-TEST(FatalReport, FlushesThenWaits30SecondsThenClosesEveryFile) {
+TEST(FatalReport, FlushesThenWaits30Seconds) {
   Reported run;
-  run.files.AddFile("NODES.HTM", "");
-  run.files.AddFile("LIST.001", "");
-  run.files.CreateUnique(".NODES.HTM.");
-  run.files.Open("LIST.001");
-  ReportFatalError(run.platform, 61);
+  ReportFatalError(run.screen, run.keyboard, 61);
   EXPECT_EQ(run.keyboard.waits, std::vector<std::chrono::seconds>{std::chrono::seconds(30)});
   EXPECT_EQ(run.keyboard.flushes_at_wait, 1) << "the report reaches the screen before the wait";
-  EXPECT_EQ(run.keyboard.open_at_wait, 2) << "files are closed after the wait";
-  EXPECT_EQ(run.files.OpenHandles(), 0);
-}
-
-// With a log the report goes there with the file at fault, and nothing waits: no key
-// can come. The screen is left alone and the files are closed all the same.
-TEST(FatalReport, WithALogTheLinesAndTheFileAtFaultGoThereWithoutAWait) {
-  Reported run;
-  MemoryLog log;
-  run.platform.log = &log;
-  run.files.AddFile("NODES.HTM", "");
-  run.files.CreateUnique(".NODES.HTM.");
-  ReportFatalError(run.platform, 61, "file: NODES.HTM");
-  EXPECT_EQ(log.trouble,
-            "A Fatal error has occured!!\nError number 61\n Meaning:  \"Disk full\"\n \n"
-            "Press any key or wait for 30 seconds\nfile: NODES.HTM\n");
-  EXPECT_EQ(log.progress, "");
-  EXPECT_TRUE(run.keyboard.waits.empty());
-  EXPECT_EQ(run.screen.flushes, 0);
-  EXPECT_EQ(Shown(run.screen, 1), "");
-  EXPECT_EQ(run.files.OpenHandles(), 0);
 }
 
 // Where the report lands: at the cursor, in the current colour, nothing cleared.
@@ -137,7 +103,7 @@ TEST(FatalReport, PlaceAndColourAfterEachKindOfFailure) {
   for (const Case& c : cases) {
     Reported run;
     c.before(run.screen);
-    ReportFatalError(run.platform, c.number);
+    ReportFatalError(run.screen, run.keyboard, c.number);
     const std::string lines[] = {
         "A Fatal error has occured!!",
         "Error number " + std::to_string(c.number),
@@ -167,7 +133,7 @@ TEST(FatalReport, LongerTextsBelowTheCursorKeepTheirTails) {
   run.screen.WriteLine(std::string(60, '#'));
   run.screen.Move(8, 1);
   run.screen.SetColour(15);
-  ReportFatalError(run.platform, 53);
+  ReportFatalError(run.screen, run.keyboard, 53);
   EXPECT_EQ(Shown(run.screen, 9), "Error number 53" + std::string(60 - 15, '#'));
   EXPECT_EQ(run.screen.At(9, 16).colour, kDefaultColour);
 }

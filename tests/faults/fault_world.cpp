@@ -45,7 +45,7 @@ void RunIn(const std::filesystem::path& directory, InProcessRun& run) {
   const std::filesystem::path before = std::filesystem::current_path();
   std::filesystem::current_path(directory);
   try {
-    run.status = RunConversion(run.platform, "tabulon.cfg");
+    run.status = ConvertOnScreen(run, "tabulon.cfg");
   } catch (...) {
     std::filesystem::current_path(before);
     throw;

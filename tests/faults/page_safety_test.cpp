@@ -31,6 +31,7 @@
 #include "platform/posix_keyboard.h"
 #include "platform/system_clock.h"
 #include "run/run_sequence.h"
+#include "run/screen_progress.h"
 #include "support/child_process.h"
 #include "support/file_tree.h"
 #include "support/temp_dir.h"
@@ -68,8 +69,9 @@ int RunWith(const fs::path& dir, FileSystem& files, Keyboard& keyboard) {
   fs::current_path(dir);
   MemoryScreen screen;
   FixedClock clock;
-  Platform platform{files, screen, keyboard, clock};
-  const int status = RunConversion(platform, "tabulon.cfg");
+  Platform platform{files, keyboard, clock};
+  ScreenProgress progress(screen, keyboard);
+  const int status = RunConversion(platform, progress, "tabulon.cfg");
   fs::current_path(before);
   return status;
 }
@@ -126,9 +128,10 @@ TEST(PageSafety, ABreakAtAnyStepChangesNoFileUntilThePageIsInPlace) {
       PosixFileSystem files;
       BreakAtStep keyboard(step);
       EXPECT_EQ(RunWith(dir.path(), files, keyboard), 128 + SIGINT);
-      if (step < steps) {
+      if (step < steps - 1) {
         EXPECT_EQ(TreeChanges(before, SnapshotTree(dir.path())), "");
-      } else {  // the last look comes after the page is in place
+      } else {  // the last two looks, before and after the completion text, come after the
+                // page is in place
         EXPECT_EQ(ReadFile(dir / "nodes.html"), complete);
       }
       if (HasFailure()) return;

@@ -1,4 +1,4 @@
-// The command line's first word and the three configuration lines: what they set,
+// The configuration's path and its three lines: what they set,
 // and the error each broken configuration ends the run with.
 #include "files/configuration.h"
 
@@ -12,28 +12,13 @@ namespace {
 
 using testing::FailureOf;
 
-TEST(ReadCommandLineTest, TakesTheFirstWordAsWritten) {
-  struct Case {
-    std::string_view arguments;
-    const char* as_written;
-  } const cases[] = {
-      {"   /etc/tabulon/net.cfg  more words here ", "/etc/tabulon/net.cfg"},
-      {"Net.Cfg", "Net.Cfg"},
-      {"net\tx.cfg other", "net\tx.cfg"},  // a tab is no blank
-      {"\x84gypten.cfg", "\x84gypten.cfg"},
-      {"net.cfg\rignored", "net.cfg"},
-      {std::string_view("net.cfg\0ignored", 15), "net.cfg"},
-      {"", ""},
-      {"     ", ""},
-  };
-  for (const Case& c : cases) {
+TEST(ReadCommandLineTest, TakesThePathAsGiven) {
+  for (const char* given :
+       {"/etc/tabulon/net.cfg", " my net.cfg ", "net\tx.cfg", "\x84gypten.cfg", ""}) {
     RunState state;
-    ReadCommandLine(state, c.arguments);
-    EXPECT_EQ(state.ConfigPath, c.as_written) << c.arguments;
+    ReadCommandLine(state, given);
+    EXPECT_EQ(state.ConfigPath, given);
   }
-  const char* argv[] = {"tabulon", "net.cfg", "extra"};
-  EXPECT_EQ(ArgumentText(3, argv), "net.cfg extra");
-  EXPECT_EQ(ArgumentText(1, argv), "");
 }
 
 class LoadConfigurationTest : public ::testing::TestWithParam<testing::SessionWorldKind> {
@@ -99,7 +84,7 @@ TEST_P(LoadConfigurationTest, BrokenConfigurationsFail) {
     const char* arguments;
     int error;
   } cases[] = {
-      {"", 52},        {"   ", 52},       {"missing.cfg", 53}, {"nodir/net.cfg", 76},
+      {"", 52},        {"   ", 53},       {"missing.cfg", 53}, {"nodir/net.cfg", 76},
       {"etc", 75},     {"net*.cfg", 64},  {"empty.cfg", 62},   {"one.cfg", 62},
       {"two.cfg", 62}, {"early.cfg", 62}, {"lf-two.cfg", 62},  {"long.cfg", 5},
   };

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Builds the Debian package in a scratch folder with cpack and checks its name, version
-# and file list and its copyright file (the project's MIT licence), then runs the program
-# it carries on the example it carries.
+# and file list, its copyright file (the project's MIT licence), its changelog, and the
+# /usr paths in its unit and man page, then runs the program it carries on the example
+# it carries.
 # Usage: deb_test.sh CPACK BUILD_DIR VERSION LICENSE
 # Exits 77 (skipped) where dpkg-deb is missing.
 set -euo pipefail
@@ -27,10 +28,16 @@ dpkg-deb -c "$deb" | awk '{print $1, $6}' | sort -k2 >"$tmp/contents"
 expected="drwxr-xr-x ./usr/
 drwxr-xr-x ./usr/bin/
 -rwxr-xr-x ./usr/bin/tabulon
+drwxr-xr-x ./usr/lib/
+drwxr-xr-x ./usr/lib/systemd/
+drwxr-xr-x ./usr/lib/systemd/system/
+-rw-r--r-- ./usr/lib/systemd/system/tabulon@.service
+-rw-r--r-- ./usr/lib/systemd/system/tabulon@.timer
 drwxr-xr-x ./usr/share/
 drwxr-xr-x ./usr/share/doc/
 drwxr-xr-x ./usr/share/doc/tabulon/
 -rw-r--r-- ./usr/share/doc/tabulon/README.md
+-rw-r--r-- ./usr/share/doc/tabulon/changelog.gz
 -rw-r--r-- ./usr/share/doc/tabulon/copyright
 drwxr-xr-x ./usr/share/doc/tabulon/example/
 -rw-r--r-- ./usr/share/doc/tabulon/example/example.cfg
@@ -48,6 +55,13 @@ copyright=$tmp/root/usr/share/doc/tabulon/copyright
 cmp -s "$licence" "$copyright" || fail "the package's copyright file is not the project's LICENSE"
 grep -qx 'Copyright (c) 2026 the Tabulon authors' "$copyright" && grep -q '^Permission is hereby granted, free of charge' "$copyright" ||
   fail "the package's copyright file is not the MIT licence of the Tabulon authors"
+
+[ "$(gzip -dc "$tmp/root/usr/share/doc/tabulon/changelog.gz" | head -n 1)" = "tabulon ($version) unstable; urgency=medium" ] ||
+  fail "the package's changelog does not begin with version $version"
+grep -qx "ExecStart=/usr/bin/tabulon /etc/tabulon/%i.cfg" "$tmp/root/usr/lib/systemd/system/tabulon@.service" ||
+  fail "the packaged service does not run /usr/bin/tabulon"
+gzip -dc "$tmp/root/usr/share/man/man1/tabulon.1.gz" | grep -q '^\.I /usr/share/doc/tabulon/example/$' ||
+  fail "the packaged man page does not name /usr/share/doc/tabulon/example/"
 
 # The packaged program converts the packaged example completely.
 cp -r "$tmp/root/usr/share/doc/tabulon/example" "$tmp/run"

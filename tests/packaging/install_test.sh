@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
-# Installs the build into a scratch prefix, checks that every file lands where it belongs,
-# and runs the installed program on the installed example: its page must be the one the
-# build tree's program writes from the source example, the date line aside.
+# Installs the build, stripped, into a scratch prefix, checks that every file lands where
+# it belongs and that the man page and the units name that prefix's paths, and runs the
+# installed program on the installed example: its page must be the one the build tree's
+# program writes from the source example, the date line aside.
 # Usage: install_test.sh CMAKE BUILD_DIR PROGRAM EXAMPLE_DIR
 set -euo pipefail
 cmake=$1 build=$2 program=$3 example=$4
@@ -9,12 +10,25 @@ tmp=$(mktemp -d)
 trap 'rm -rf "$tmp"' EXIT
 fail() { echo "FAIL: $*" >&2; exit 1; }
 
-"$cmake" --install "$build" --prefix "$tmp/prefix" >"$tmp/install.log" ||
+"$cmake" --install "$build" --prefix "$tmp/prefix" --strip >"$tmp/install.log" ||
   { cat "$tmp/install.log"; fail "cmake --install failed"; }
 prefix=$tmp/prefix
 doc=$prefix/share/doc/tabulon
 
 [ -x "$prefix/bin/tabulon" ] || fail "bin/tabulon is missing or not executable"
+[ "$(stat -c %s "$prefix/bin/tabulon")" -lt "$(stat -c %s "$program")" ] ||
+  fail "--strip left bin/tabulon as large as the build's"
+for unit in tabulon@.service tabulon@.timer; do
+  [ -f "$prefix/lib/systemd/system/$unit" ] || fail "lib/systemd/system/$unit is missing"
+done
+grep -qx "ExecStart=$prefix/bin/tabulon /etc/tabulon/%i.cfg" "$prefix/lib/systemd/system/tabulon@.service" ||
+  fail "the service does not run the installed program"
+[ -f "$doc/changelog.gz" ] || fail "share/doc/tabulon/changelog.gz is missing"
+man_source=$(gzip -dc "$prefix/share/man/man1/tabulon.1.gz" 2>/dev/null || cat "$prefix/share/man/man1/tabulon.1")
+grep -q "^\.I $doc/example/\$" <<<"$man_source" || fail "the man page does not name the installed example"
+! grep -q '/usr/share/doc\|@[A-Z_]*@' <<<"$man_source" || fail "the man page names paths of another prefix"
+grep -q '^\.TH TABULON 1 "[0-9]\{4\}-[0-9][0-9]-[0-9][0-9]"' <<<"$man_source" || fail "the man page carries no date"
+[ "$(grep '^\.SH' <<<"$man_source" | tail -n 1)" = ".SH SEE ALSO" ] || fail "the man page does not end with SEE ALSO"
 [ -f "$prefix/share/man/man1/tabulon.1.gz" ] || [ -f "$prefix/share/man/man1/tabulon.1" ] ||
   fail "the man page is not in share/man/man1/"
 [ -f "$doc/README.md" ] || fail "share/doc/tabulon/README.md is missing"

@@ -1,6 +1,7 @@
 // The built program as a nightly job runs it, without a terminal: the log on standard
-// output, the report and the file at fault on standard error, no wait; --help and
-// --version; closed descriptors, limits, and signals while a read or write blocks.
+// output, one line per failure, break or warning on standard error, no wait; names as
+// on disk and with their control bytes shown; a log that cannot be written; the forms
+// of the command line; closed descriptors, limits, and signals while a read or write blocks.
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -61,9 +62,18 @@ Files Inputs(const fs::path& directory) {
   return files;
 }
 
-std::string Report(int number, const std::string& meaning, const std::string& concern) {
-  return "A Fatal error has occured!!\nError number " + std::to_string(number) + "\n Meaning:  \"" +
-         meaning + "\"\n \nPress any key or wait for 30 seconds\n" + concern + "\n";
+// The usage's first line, on standard error for a command line of another form.
+constexpr const char* kUsageStart = "Usage: tabulon CONFIGFILE\n";
+
+// True once the run has made its new page, ".page.html." and a suffix; false when it
+// has not within the patience of a run.
+bool WaitForNewPage(const fs::path& directory) {
+  for (int tries = 0; tries < 5000; ++tries) {
+    for (const auto& entry : fs::directory_iterator(directory))
+      if (entry.path().filename().string().starts_with(".page.html.")) return true;
+    usleep(2000);
+  }
+  return false;
 }
 
 BatchOptions In(const testing::TempDir& dir, std::vector<std::string> arguments = {"tabulon.cfg"}) {
@@ -103,49 +113,72 @@ TEST(BatchLog, ACompleteRunLogsThreeLinesToAFileOrAPipe) {
   }
 }
 
-// Each failure: the report's five lines and the file at fault on standard error, the
-// error number as the status, and no wait (a waiting run would outlast Wait's patience).
-TEST(BatchLog, AFailureReportsTheFileAtFaultAndEndsAtOnce) {
+// Each failure: its one line on standard error, the error number as the status, and
+// no wait (a waiting run would outlast Wait's patience). The file is named as the run
+// used it, with the name found on disk; a failed search names its pattern.
+TEST(BatchLog, AFailureIsOneLineNamingTheFileAndEndsAtOnce) {
   struct Case {
     const char* what;
     std::function<void(Files&, const fs::path&)> change;
     std::vector<std::string> arguments;
     int status;
-    const char* meaning;
-    std::string concern;
+    std::string err;
     std::string out;
   };
   const std::vector<std::string> standard{"tabulon.cfg"};
+  const auto bad_line_4 = [](Files& f, const std::string& name) {
+    f[name] = kNodelist.substr(0, kNodelist.find(",1,")) + ",1,First_BBS\r\n,2,x,y,z,p,9600\r\n";
+  };
   const Case cases[] = {
       {"no argument",
        [](Files&, const fs::path&) {},
        {},
        52,
-       "Bad file name or number",
-       "file: (none named)",
+       "tabulon: (no configuration named): Bad file name or number (error 52)\n",
        ""},
       {"no configuration",
        [](Files&, const fs::path&) {},
        {"Other.Cfg"},
        53,
-       "File not found",
-       "file: Other.Cfg",
+       "tabulon: Other.Cfg: File not found (error 53)\n",
+       ""},
+      {"a configuration path with blanks, missing",
+       [](Files&, const fs::path&) {},
+       {" my net.cfg"},
+       53,
+       "tabulon:  my net.cfg: File not found (error 53)\n",
        ""},
       {"no header", [](Files& f, const fs::path&) { f.erase("header.txt"); }, standard, 53,
-       "File not found", "file: header.txt", ""},
+       "tabulon: header.txt: File not found (error 53)\n", ""},
       {"no nodelist", [](Files& f, const fs::path&) { f.erase("nodelist.233"); }, standard, 53,
-       "File not found", "file: nodelist.", ""},
-      {"a field without its comma in line 4",
-       [](Files& f, const fs::path&) {
-         f["nodelist.233"] =
-             kNodelist.substr(0, kNodelist.find(",1,")) + ",1,First_BBS\r\n,2,x,y,z,p,9600\r\n";
+       "tabulon: nodelist.*: File not found (error 53)\n", ""},
+      {"no nodelist in its folder",
+       [](Files& f, const fs::path& dir) {
+         f.erase("nodelist.233");
+         f["tabulon.cfg"] = "Corvale Net\r\nnl/nodelist\r\npage.html\r\n";
+         fs::create_directory(dir / "nl");
        },
-       standard, 6, "Overflow", "file: nodelist.233, line 4", kTitle},
+       standard, 53, "tabulon: nl/nodelist.*: File not found (error 53)\n", ""},
+      {"a field without its comma in line 4",
+       [&](Files& f, const fs::path&) { bad_line_4(f, "nodelist.233"); }, standard, 6,
+       "tabulon: nodelist.233, line 4: Overflow (error 6)\n", kTitle},
+      {"the same in a nodelist whose name is upper case on disk",
+       [&](Files& f, const fs::path&) {
+         f.erase("nodelist.233");
+         bad_line_4(f, "NODELIST.233");
+       },
+       standard, 6, "tabulon: NODELIST.233, line 4: Overflow (error 6)\n", kTitle},
       {"no footer", [](Files& f, const fs::path&) { f.erase("footer.txt"); }, standard, 53,
-       "File not found", "file: footer.txt", kTitle},
+       "tabulon: footer.txt: File not found (error 53)\n", kTitle},
       {"the page a link to a device",
        [](Files&, const fs::path& dir) { fs::create_symlink("/dev/full", dir / "page.html"); },
-       standard, 75, "Path/File access error", "file: page.html", ""},
+       standard, 75, "tabulon: page.html: Path/File access error (error 75)\n", ""},
+      {"control bytes in the configuration's name",
+       [](Files&, const fs::path&) {},
+       {"net\n\x1b[8m\x7f.cfg"},
+       53,
+       "tabulon: net\\x0A\\x1B[8m\\x7F.cfg: File not found (error 53)\n",
+       ""},
   };
   for (const Case& c : cases) {
     testing::TempDir dir;
@@ -154,14 +187,48 @@ TEST(BatchLog, AFailureReportsTheFileAtFaultAndEndsAtOnce) {
     testing::WriteFiles(dir.path(), files);
     const BatchResult run = RunBatch(In(dir, c.arguments));
     EXPECT_EQ(run.status, c.status) << c.what;
-    EXPECT_EQ(run.err, Report(c.status, c.meaning, c.concern)) << c.what;
+    EXPECT_EQ(run.err, c.err) << c.what;
     EXPECT_EQ(run.out, c.out) << c.what;
     EXPECT_EQ(Inputs(dir.path()), files) << c.what << ": the inputs untouched";
   }
 }
 
+// Names in the log's own lines are the names on disk, shown with their control bytes
+// quoted, so that no name can forge a line or act on a terminal showing the log.
+TEST(BatchLog, TheLogNamesFilesAsOnDiskWithControlBytesShown) {
+  struct Case {
+    const char* what;
+    std::string network, base, page, nodelist;  // the nodelist's name on disk
+    std::string title, summary;
+  };
+  const Case cases[] = {
+      {"upper case on disk", "Corvale Net", "nodelist", "page.html", "NODELIST.233", kTitle,
+       "NODELIST.233 -> page.html: "},
+      {"control bytes in every name", "Net\x1b]0;x\x07", "n\tl/nodelist", "pa\x1bge.html",
+       "n\tl/nodelist.233", "Processing Net\\x1B]0;x\\x07 Nodelist File...\n",
+       "n\\x09l/nodelist.233 -> pa\\x1Bge.html: "},
+  };
+  for (const Case& c : cases) {
+    testing::TempDir dir;
+    Files files = Standard();
+    files.erase("nodelist.233");
+    files["tabulon.cfg"] = c.network + "\r\n" + c.base + "\r\n" + c.page + "\r\n";
+    const fs::path nodelist(c.nodelist);
+    if (nodelist.has_parent_path()) fs::create_directory(dir.path() / nodelist.parent_path());
+    files[c.nodelist] = kNodelist;
+    testing::WriteFiles(dir.path(), files);
+    const BatchResult run = RunBatch(In(dir));
+    EXPECT_EQ(run.status, 0) << c.what;
+    EXPECT_EQ(run.err, "") << c.what;
+    EXPECT_EQ(run.out, c.title + c.summary + "1 zone, 1 host, 2 node and 2 comment rows\n" +
+                           "Processing Completed!\n")
+        << c.what;
+  }
+}
+
 // More than one file matching the nodelist's pattern: a warning names the count, the
-// pattern and the file read, before the title; the page itself is no candidate.
+// pattern and the file read as on disk, before the title; the page itself is no
+// candidate. A name that would forge log lines is shown with its control bytes quoted.
 TEST(BatchLog, OtherCandidatesAreWarnedOf) {
   struct Case {
     const char* what;
@@ -173,6 +240,10 @@ TEST(BatchLog, OtherCandidatesAreWarnedOf) {
       {"two", {"nodelist.233", "NodeList.240"}, "page.html", 2},
       {"three", {"nodelist.233", "NodeList.240", "nodelist.247"}, "page.html", 3},
       {"one beside the page", {"nodelist.233"}, "nodelist.htm", 0},
+      {"two named to forge lines",
+       {"nodelist.1\nProcessing Completed!\n\x1b[8m", "nodelist.2\nProcessing Completed!\n\x1b[8m"},
+       "page.html",
+       2},
   };
   for (const Case& c : cases) {
     testing::TempDir dir;
@@ -193,14 +264,25 @@ TEST(BatchLog, OtherCandidatesAreWarnedOf) {
       if (first.empty() && entry.is_regular_file() && name.rfind("NodeList.", 0) == 0) first = name;
     }
     const BatchResult run = RunBatch(In(dir));
-    EXPECT_EQ(run.status, 0) << c.what;
-    EXPECT_EQ(run.err, c.warned == 0 ? std::string()
-                                     : "Warning: " + std::to_string(c.warned) +
-                                           " files match nodelist.*; reading " + first + "\n")
+    const bool forged = first.find('\n') != std::string::npos;
+    std::string shown;
+    for (const char byte : first)
+      shown += byte == '\n' ? "\\x0A" : byte == '\x1b' ? "\\x1B" : std::string(1, byte);
+    // The forged name's last three bytes name no file: the run then fails.
+    EXPECT_EQ(run.status, forged ? 53 : 0) << c.what;
+    EXPECT_EQ(run.err.substr(0, run.err.find('\n') + 1),
+              c.warned == 0 ? std::string()
+                            : "tabulon: warning: " + std::to_string(c.warned) +
+                                  " files match nodelist.*; reading " + shown + ", the newest\n")
         << c.what;
+    if (forged) {
+      EXPECT_EQ(run.err.substr(run.err.find('\n') + 1),
+                "tabulon: nodelist.[8M: File not found (error 53)\n")
+          << c.what << ": the extension taken from the name names no file";
+      continue;
+    }
     EXPECT_EQ(run.out.substr(0, run.out.find('\n') + 1), kTitle) << c.what;
-    EXPECT_NE(run.out.find("\nnodelist." + first.substr(first.size() - 3) + " -> " + c.page + ": "),
-              std::string::npos)
+    EXPECT_NE(run.out.find("\n" + first + " -> " + c.page + ": "), std::string::npos)
         << c.what << ": " << run.out;
   }
 }
@@ -234,6 +316,74 @@ TEST(BatchLog, HelpAndVersionTouchNothing) {
   }
 }
 
+// The other forms of the command line: the usage on standard error, status 2, and not
+// a file touched. One path with blanks is one path.
+TEST(BatchLog, ArgumentFormsOtherThanOnePathGetTheUsage) {
+  const std::vector<std::string> misuses[] = {
+      {"tabulon.cfg", "other.cfg"}, {"-V"}, {"-"}, {"--verbose"}, {"tabulon.cfg", "--help"}};
+  for (const std::vector<std::string>& arguments : misuses) {
+    const std::string what = arguments[0] + (arguments.size() > 1 ? " " + arguments[1] : "");
+    testing::TempDir dir;
+    Files files = Standard();
+    files["page.html"] = "an old page\r\n";
+    testing::WriteFiles(dir.path(), files);
+    const BatchResult run = RunBatch(In(dir, arguments));
+    EXPECT_EQ(run.status, 2) << what;
+    EXPECT_EQ(run.out, "") << what;
+    EXPECT_EQ(run.err.substr(0, run.err.find('\n') + 1), kUsageStart) << what;
+    EXPECT_NE(run.err.find("Exit status"), std::string::npos) << what << ": the whole usage";
+    files.erase("page.html");
+    EXPECT_EQ(Inputs(dir.path()), files) << what;
+    EXPECT_EQ(testing::ReadFile(dir / "page.html"), "an old page\r\n") << what;
+  }
+  testing::TempDir dir;
+  Files files = Standard();
+  files[" my net.cfg "] = files["tabulon.cfg"];
+  testing::WriteFiles(dir.path(), files);
+  const BatchResult run = RunBatch(In(dir, {" my net.cfg "}));
+  EXPECT_EQ(run.status, 0) << run.err;
+  EXPECT_TRUE(fs::exists(dir / "page.html"));
+}
+
+// A log that cannot be written fails the run like any file: a full disk 61, a reader
+// gone 75 (no SIGPIPE), before the page is in place, so the old page stays.
+TEST(BatchLog, ALogThatCannotBeWrittenFailsTheRun) {
+  struct Case {
+    const char* what;
+    int status;
+    const char* err;
+  };
+  const Case cases[] = {
+      {"/dev/full", 61, "tabulon: (standard output): Disk full (error 61)\n"},
+      {"a pipe without a reader", 75,
+       "tabulon: (standard output): Path/File access error (error 75)\n"},
+  };
+  for (const Case& c : cases) {
+    testing::TempDir dir;
+    Files files = Standard();
+    files["page.html"] = "an old page\r\n";
+    testing::WriteFiles(dir.path(), files);
+    BatchOptions options = In(dir);
+    int ends[2] = {-1, -1};
+    if (c.status == 61) {
+      ends[1] = open("/dev/full", O_WRONLY | O_CLOEXEC);
+    } else {
+      ASSERT_EQ(pipe2(ends, O_CLOEXEC), 0);
+      close(ends[0]);
+      ends[0] = -1;
+    }
+    ASSERT_GE(ends[1], 0) << c.what;
+    options.stdout_fd = ends[1];
+    const BatchResult run = RunBatch(options);
+    close(ends[1]);
+    EXPECT_EQ(run.status, c.status) << c.what;
+    EXPECT_EQ(run.err, c.err) << c.what;
+    EXPECT_EQ(testing::ReadFile(dir / "page.html"), "an old page\r\n") << c.what;
+    files.erase("page.html");
+    EXPECT_EQ(Inputs(dir.path()), files) << c.what << ": the new page removed";
+  }
+}
+
 // Standard descriptors closed at the start: none of the run's files takes their
 // numbers, so neither the log nor the report lands in the page.
 TEST(BatchLog, ClosedStandardDescriptorsNeverBecomeThePage) {
@@ -254,7 +404,7 @@ TEST(BatchLog, ClosedStandardDescriptorsNeverBecomeThePage) {
       {"stdin and stdout", true, true, false, kHeader, 0, page, ""},
       {"all three", true, true, true, kHeader, 0, page, ""},
       {"stdout, then a failure", false, true, false, long_header, 5, "(no page)",
-       Report(5, "Illegal function call", "file: header.txt")},
+       "tabulon: header.txt: Illegal function call (error 5)\n"},
       {"stderr, then a failure", false, false, true, long_header, 5, "(no page)", ""},
   };
   for (const Case& c : cases) {
@@ -286,27 +436,28 @@ TEST(BatchLog, TheFileSizeLimitIsAFullDisk) {
     const BatchResult run = RunBatch(options);
     EXPECT_EQ(run.status, 61) << beyond;
     EXPECT_FALSE(run.core) << beyond;
-    EXPECT_EQ(run.err, Report(61, "Disk full", "file: page.html")) << beyond;
+    EXPECT_EQ(run.err, "tabulon: page.html: Disk full (error 61)\n") << beyond;
     EXPECT_EQ(PageIn(dir.path()), "(no page)") << beyond;
     EXPECT_EQ(Inputs(dir.path()), Standard()) << beyond << ": the page being written is removed";
   }
 }
 
 // A break signal while the run is held in a read or a write that does not return, or
-// in a line that never ends: "*Break*" on standard error, the signal's status, no core,
-// no input changed.
+// in a line that never ends: its one line on standard error, the signal's status, no
+// core, no input changed.
 TEST(BatchLog, ABreakSignalEndsABlockedRun) {
   struct Case {
     const char* what;
     int signal;
+    const char* name;
     enum { kStalledStdout, kFifoHeader, kZeroHeader } hold;
   };
   const Case cases[] = {
-      {"SIGTERM, stdout stalled", SIGTERM, Case::kStalledStdout},
-      {"SIGHUP, stdout stalled", SIGHUP, Case::kStalledStdout},
-      {"SIGINT, a FIFO as header.txt", SIGINT, Case::kFifoHeader},
-      {"SIGTERM, a FIFO as header.txt", SIGTERM, Case::kFifoHeader},
-      {"SIGTERM, /dev/zero as header.txt", SIGTERM, Case::kZeroHeader},
+      {"SIGTERM, stdout stalled", SIGTERM, "SIGTERM", Case::kStalledStdout},
+      {"SIGHUP, stdout stalled", SIGHUP, "SIGHUP", Case::kStalledStdout},
+      {"SIGINT, a FIFO as header.txt", SIGINT, "SIGINT", Case::kFifoHeader},
+      {"SIGTERM, a FIFO as header.txt", SIGTERM, "SIGTERM", Case::kFifoHeader},
+      {"SIGTERM, /dev/zero as header.txt", SIGTERM, "SIGTERM", Case::kZeroHeader},
   };
   for (const Case& c : cases) {
     testing::TempDir dir;
@@ -334,8 +485,10 @@ TEST(BatchLog, ABreakSignalEndsABlockedRun) {
     if (c.hold == Case::kZeroHeader) fs::create_symlink("/dev/zero", dir / "header.txt");
     testing::BatchProcess run(options);
     if (c.hold == Case::kStalledStdout) {
-      // The header is copied before the title's line: the run is then in that write.
-      for (int tries = 0; tries < 5000 && !fs::exists(dir / "page.html"); ++tries) usleep(2000);
+      // The header is copied into the new page, a hidden file beside the old one's
+      // place, before the title's line: once it is there and the run sleeps, the run
+      // is in that write.
+      ASSERT_TRUE(WaitForNewPage(dir.path())) << c.what;
       ASSERT_TRUE(run.WaitUntilSleeping()) << c.what;
     } else {
       ASSERT_TRUE(run.WaitUntilHolding(c.hold == Case::kFifoHeader ? dir / "header.txt"
@@ -345,7 +498,9 @@ TEST(BatchLog, ABreakSignalEndsABlockedRun) {
     run.Signal(c.signal);
     EXPECT_EQ(run.Wait(), 128 + c.signal) << c.what;
     EXPECT_FALSE(run.dumped_core()) << c.what;
-    EXPECT_EQ(run.Stderr(), "*Break*\n") << c.what << ": the run's own end, not the signal's";
+    EXPECT_EQ(run.Stderr(),
+              "tabulon: stopped by " + std::string(c.name) + "; the page was not replaced\n")
+        << c.what << ": the run's own end, not the signal's";
     EXPECT_EQ(Inputs(dir.path()), files) << c.what;
     for (const int fd : {ends[0], ends[1], fifo})
       if (fd >= 0) close(fd);
@@ -373,7 +528,7 @@ TEST(BatchLog, OutOfMemoryAnywhereIsError7) {
     EXPECT_EQ(run.err.find("terminate called"), std::string::npos) << limit;
     if (run.status == 7) {
       ++reported;
-      EXPECT_EQ(run.err.substr(0, 68), Report(7, "Out of memory", "").substr(0, 68)) << limit;
+      EXPECT_EQ(run.err, "tabulon: tabulon.cfg: Out of memory (error 7)\n") << limit;
       continue;
     }
     if (run.status == 0) continue;

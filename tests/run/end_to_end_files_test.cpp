@@ -16,9 +16,9 @@
 
 #include "platform/fake_platform.h"
 #include "platform/posix_file_system.h"
-#include "run/run_sequence.h"
 #include "support/child_process.h"
 #include "support/file_tree.h"
+#include "support/in_process_run.h"
 #include "support/temp_dir.h"
 
 namespace tabulon {
@@ -58,7 +58,7 @@ int ConvertIn(const fs::path& directory, std::string_view arguments, Date today 
   fs::current_path(directory);
   PosixFileSystem files;
   FakePlatform fake(files, today);
-  const int status = RunConversion(fake.platform, arguments);
+  const int status = testing::ConvertOnScreen(fake, arguments);
   fs::current_path(before);
   return status;
 }
@@ -231,7 +231,7 @@ TEST_F(EndToEndFilesTest, TheBuiltProgramWritesTheSamePage) {
   std::tm local{};
   localtime_r(&now, &local);
   const std::string command = "cd '" + dir.path().string() + "' && '" + TABULON_PROGRAM +
-                              "' Tabulon.Cfg extra words </dev/null >screen.txt 2>&1";
+                              "' Tabulon.Cfg </dev/null >screen.txt 2>&1";
   const int status = std::system(command.c_str());
   ASSERT_TRUE(WIFEXITED(status));
   EXPECT_EQ(WEXITSTATUS(status), 0);

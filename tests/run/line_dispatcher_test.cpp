@@ -14,6 +14,7 @@
 #include "common/text.h"
 #include "files/session.h"
 #include "platform/fake_platform.h"
+#include "run/screen_progress.h"
 #include "support/new_page.h"
 
 namespace tabulon {
@@ -131,6 +132,7 @@ struct PageRun {
 
   FakePlatform fake;
   Session session{fake.platform};
+  ScreenProgress progress{fake.screen, fake.keyboard};
 };
 
 class DispatchLineTest : public ::testing::TestWithParam<Case> {
@@ -156,7 +158,7 @@ TEST_P(DispatchLineTest, RowsValuesAndScreen) {
   session.state.CurrentLine = c.line;
   int error = 0;
   try {
-    DispatchLine(session);
+    DispatchLine(session, run.progress);
   } catch (const Failure& failure) {
     error = failure.number();
   }
@@ -207,7 +209,7 @@ TEST(DispatchLine, NodesAreNumberedByTheZoneRegionOrHostAboveThem) {
   std::vector<std::string> numbers;
   for (const char* line : lines) {
     session.state.CurrentLine = line;
-    DispatchLine(session);
+    DispatchLine(session, run.progress);
   }
   const std::string page = run.Page();
   for (std::size_t at = page.find("<tr><td>"); at != std::string_view::npos;
@@ -223,7 +225,7 @@ TEST(DispatchLine, NormalisesTheLineAndUpperCasesTheWindow) {
   PageRun run;
   Session& session = run.session;
   session.state.CurrentLine = "  \thub,1,\x81\xA4z,b,c,d,  \t  ";
-  DispatchLine(session);
+  DispatchLine(session, run.progress);
   EXPECT_EQ(session.state.CurrentLine, "\thub,1,\x81\xA4z,b,c,d,  \t");
   EXPECT_EQ(session.state.KeywordWindow, "\tHUB,1,\x9A\xA5");
 }
@@ -265,7 +267,7 @@ TEST(DispatchLine, KeywordTestsAgreeWithSearchingTheWindow) {
     }
 
     session.state.CurrentLine = line;
-    DispatchLine(session);
+    DispatchLine(session, run.progress);
     const std::string page = run.Page();
     std::vector<std::string> rows;
     for (std::size_t end; (end = page.find("\r\n", seen)) != std::string::npos; seen = end + 2) {

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "platform/fake_platform.h"
-#include "run/run_sequence.h"
+#include "support/in_process_run.h"
 #include "support/temp_dir.h"
 
 namespace tabulon {
@@ -27,7 +27,7 @@ struct Conversion : FakePlatform {
   int status = -1;
 
   void Convert(std::string_view argument) {
-    status = RunConversion(platform, argument);
+    status = testing::ConvertOnScreen(*this, argument);
     page = files.Contents("PAGE.HTM").value_or("<no page>");
   }
 };

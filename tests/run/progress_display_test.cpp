@@ -54,13 +54,15 @@ TEST(ProgressDisplay, CompleteRunLayoutCursorAndColours) {
       {"ShowHost",
        [](RunState& r, MemoryScreen& s) {
          r.CurrentNet = "250";
-         ShowHost(r, s);
+         Text value;
+         ShowHost(r, s, value);
        },
        6, 1, 15},
       {"ShowNode",
        [](RunState& r, MemoryScreen& s) {
          r.CurrentNode = "42";
-         ShowNode(r, s);
+         Text value;
+         ShowNode(r, s, value);
        },
        8, 1, 15},
       {"PrepareCompletion", [](RunState&, MemoryScreen& s) { PrepareCompletion(s); }, 8, 1, 10},
@@ -106,7 +108,7 @@ TEST(ProgressDisplay, ShorterZoneLeavesTheLongerOnesTail) {
 // with the zone and net empty, `bytes` makes a value of bytes.size() + 2 bytes.
 struct ValueRow {
   int row;
-  void (*show)(const RunState&, Console&);
+  void (*show)(const RunState&, Console&, Text&);
   std::string (*value)(const std::string& bytes);
 };
 const ValueRow kValueRows[] = {
@@ -116,7 +118,8 @@ const ValueRow kValueRows[] = {
 
 void Show(const ValueRow& kind, RunState& state, Console& console, const std::string& bytes) {
   (kind.row == 5 ? state.CurrentNet : state.CurrentNode) = bytes;
-  kind.show(state, console);
+  Text value = "a longer value built before";  // the buffer's old bytes never show
+  kind.show(state, console, value);
 }
 
 TEST(ProgressDisplay, HostAndNodeValuesBlankOnly24Cells) {
@@ -176,7 +179,8 @@ TEST(ProgressDisplay, ValuesLongerThan66CellsStartOnTheRowBelowAndWrap) {
 TEST(ProgressDisplay, NodeBeforeAnyZoneOrHost) {
   Started run;
   run.state.CurrentNode = "5";
-  ShowNode(run.state, run.screen);
+  Text value;
+  ShowNode(run.state, run.screen, value);
   EXPECT_EQ(Shown(run.screen, 7), "Found Node :  :\\5");
   EXPECT_EQ(Shown(run.screen, 3), "");
   EXPECT_EQ(Shown(run.screen, 5), "");
@@ -247,14 +251,16 @@ TEST(ProgressDisplayRun, CompleteRunLeavesTheLastZoneHostAndNode) {
   EXPECT_TRUE(run->keyboard.waits.empty());
 }
 
+// The report, and below it the failure's one line in the same colour.
 TEST(ProgressDisplayRun, ReportLandsWhereTheFailureLeftTheCursor) {
   const std::string long_node = std::string(2000, '9');
   struct Case {
     const char* what;
     testing::RunFiles files;
     int status;
-    int first_row;  // of the report
+    int first_row;  // of the report, with the failure's line below it
     int colour;
+    const char* line;
   };
   const Case cases[] = {
       {"no argument: before the clear",
@@ -263,13 +269,16 @@ TEST(ProgressDisplayRun, ReportLandsWhereTheFailureLeftTheCursor) {
          files.argument = "";
          return files;
        }(),
-       52, 1, 7},
-      {"no header template: before the clear", Without(LakesRun(), "header.txt"), 53, 1, 7},
-      {"no nodelist: right after the clear", Without(LakesRun(), "LAKES.123"), 53, 1, 11},
+       52, 1, 7, "tabulon: (no configuration named): Bad file name or number (error 52)"},
+      {"no header template: before the clear", Without(LakesRun(), "header.txt"), 53, 1, 7,
+       "tabulon: header.txt: File not found (error 53)"},
+      {"no nodelist: right after the clear", Without(LakesRun(), "LAKES.123"), 53, 1, 11,
+       "tabulon: LAKES.*: File not found (error 53)"},
       {"a bad line after a node line", LakesRun(std::string(testing::kLakesNodelist) + ",9\r\n"), 6,
-       8, 15},
-      {"a bad line after a node value that scrolled the screen",
-       LakesRun("Zone,3,a,b,c,d,e\r\n," + long_node + ",a,b,c,d,e\r\n,9\r\n"), 6, 19, 15},
+       8, 15, "tabulon: LAKES.123, line 8: Overflow (error 6)"},
+      {"a bad line after a node value that scrolled the screen: the line scrolls it once more",
+       LakesRun("Zone,3,a,b,c,d,e\r\n," + long_node + ",a,b,c,d,e\r\n,9\r\n"), 6, 18, 15,
+       "tabulon: LAKES.123, line 3: Overflow (error 6)"},
   };
   for (const Case& c : cases) {
     const auto run = RunInProcess(c.files);
@@ -281,6 +290,9 @@ TEST(ProgressDisplayRun, ReportLandsWhereTheFailureLeftTheCursor) {
         << c.what;
     EXPECT_EQ(run->screen.At(c.first_row, 1).colour, c.colour) << c.what;
     EXPECT_EQ(run->screen.At(c.first_row + 4, 1).colour, c.colour) << c.what;
+    EXPECT_EQ(Shown(run->screen, c.first_row + 5), c.line) << c.what;
+    EXPECT_EQ(run->screen.At(c.first_row + 5, 1).colour, c.colour) << c.what;
+    EXPECT_EQ(run->screen.row(), std::min(c.first_row + 6, kTextRows)) << c.what;
     EXPECT_EQ(run->keyboard.waits.size(), 1u) << c.what;
     EXPECT_EQ(run->memory.OpenHandles(), 0) << c.what;
   }

@@ -4,13 +4,19 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <csignal>
 #include <new>
 
 #include "platform/fake_platform.h"
+#include "run/log_progress.h"
+#include "support/in_process_run.h"
+#include "support/shown.h"
 
 namespace tabulon {
 namespace {
+
+using testing::Shown;
 
 // A disk whose reads find no memory left for them.
 class NoMemoryFileSystem : public MemoryFileSystem {
@@ -22,7 +28,7 @@ TEST(RunSequenceTest, RunningOutOfMemoryIsReportedAs7) {
   NoMemoryFileSystem files;
   files.AddFile("tabulon.cfg", "Net\r\nnodelist\r\npage.html\r\n");
   FakePlatform fake(files);
-  EXPECT_EQ(RunConversion(fake.platform, "tabulon.cfg"), 7);
+  EXPECT_EQ(testing::ConvertOnScreen(fake, "tabulon.cfg"), 7);
   EXPECT_EQ(fake.screen.RowText(2).substr(0, 15), "Error number 7 ");
   EXPECT_EQ(fake.keyboard.waits.size(), 1u);
   EXPECT_EQ(files.OpenHandles(), 0);
@@ -34,39 +40,65 @@ TEST(RunSequenceTest, ABreakBeforeTheFirstStepTouchesNothing) {
   files.AddFile("tabulon.cfg", "Net\r\nnodelist\r\npage.html\r\n");
   files.AddFile("page.html", "old\r\n");
   fake.keyboard.pending_break = SIGTERM;
-  EXPECT_EQ(RunConversion(fake.platform, "tabulon.cfg"), 128 + SIGTERM);
+  EXPECT_EQ(testing::ConvertOnScreen(fake, "tabulon.cfg"), 128 + SIGTERM);
   EXPECT_EQ(fake.screen.RowText(1).substr(0, 8), "*Break* ");
   EXPECT_EQ(files.Contents("page.html"), "old\r\n");
   EXPECT_TRUE(fake.keyboard.waits.empty()) << "a break is no failure: no report, no wait";
   EXPECT_EQ(fake.keyboard.any_key_waits, 0) << "only Ctrl+C prompts";
 }
 
+// A log whose standard output takes `taken` lines, then answers `error` for each.
+class FailingLog : public MemoryLog {
+ public:
+  FailingLog(int taken, int error) : taken_(taken), error_(error) {}
+  int WriteOut(std::string_view line) override {
+    if (taken_ == 0) return error_;
+    --taken_;
+    return MemoryLog::WriteOut(line);
+  }
+
+ private:
+  int taken_;
+  int error_;
+};
+
 // With a log: the rows counted by the kind of line that wrote them (a node line whose
 // first nine bytes hold "Zone," writes a zone row and a node row; a region none), and
-// each way of ending told there, with no wait and no prompt.
-TEST(RunSequenceTest, WithALogEachEndIsToldThereWithoutAWait) {
+// each way of ending told in one line on standard error, with no wait and no prompt. A
+// line standard output does not take ends the run like any failure; once the page is
+// in place, its line says so.
+TEST(RunSequenceTest, WithALogEachEndIsOneLineWithoutAWait) {
   const std::string nodelist =
       ";A first\r\n;S no "
       "row\r\nZone,2,a,b,c,d,9600\r\nRegion,24,a,b,c,d,9600\r\n,1,Zone,b,c,d,9600,CM\r\n"
       "Host,201,a,b,c,d,9600\r\n,3,a,b,c,d,9600\r\n,4,a,b,c,d,9600\r\n;A a\r\n;A b\r\n;A last\r\n";
+  const std::string title = "Processing Net Nodelist File...\n";
+  const std::string summary =
+      "lists/nodelist.233 -> page.html: 2 zone, 1 host, 3 node and 4 comment rows\n";
   struct Case {
     const char* what;
     int pending_break;
     bool no_memory;
+    int taken;  // lines standard output takes before it fails with `error`
+    int error;
     int status;
-    std::string progress;
-    std::string trouble;
+    std::string out;
+    std::string err;
+    bool published;
   };
   const Case cases[] = {
-      {"complete", 0, false, 0,
-       "Processing Net Nodelist File...\nlists/nodelist.233 -> page.html: 2 zone, 1 host, 3 node "
-       "and 4 comment rows\n"
-       "Processing Completed!\n",
-       ""},
-      {"Ctrl+C", SIGINT, false, 128 + SIGINT, "", "*Break*\n"},
-      {"out of memory", 0, true, 7, "",
-       "A Fatal error has occured!!\nError number 7\n Meaning:  \"Out of memory\"\n \n"
-       "Press any key or wait for 30 seconds\nfile: tabulon.cfg\n"},
+      {"complete", 0, false, 3, 0, 0, title + summary + "Processing Completed!\n", "", true},
+      {"Ctrl+C", SIGINT, false, 3, 0, 128 + SIGINT, "",
+       "tabulon: stopped by SIGINT; the page was not replaced\n", false},
+      {"out of memory", 0, true, 3, 0, 7, "", "tabulon: tabulon.cfg: Out of memory (error 7)\n",
+       false},
+      {"a full disk under the title", 0, false, 0, ENOSPC, 61, "",
+       "tabulon: (standard output): Disk full (error 61)\n", false},
+      {"a reader gone before the summary", 0, false, 1, EPIPE, 75, title,
+       "tabulon: (standard output): Path/File access error (error 75): the page was published\n",
+       true},
+      {"an error of the device at the end", 0, false, 2, EIO, 57, title + summary,
+       "tabulon: (standard output): Device I/O error (error 57): the page was published\n", true},
   };
   for (const Case& c : cases) {
     NoMemoryFileSystem failing;
@@ -80,15 +112,58 @@ TEST(RunSequenceTest, WithALogEachEndIsToldThereWithoutAWait) {
     FakePlatform fake(files);
     fake.keyboard.pending_break = c.pending_break;
     fake.keyboard.prompt_after_break = true;
-    MemoryLog log;
-    fake.platform.log = &log;
-    EXPECT_EQ(RunConversion(fake.platform, "tabulon.cfg"), c.status) << c.what;
-    EXPECT_EQ(log.progress, c.progress) << c.what;
-    EXPECT_EQ(log.trouble, c.trouble) << c.what;
+    FailingLog log(c.taken, c.error);
+    LogProgress progress(log);
+    EXPECT_EQ(RunConversion(fake.platform, progress, "tabulon.cfg"), c.status) << c.what;
+    EXPECT_EQ(log.out, c.out) << c.what;
+    EXPECT_EQ(log.err, c.err) << c.what;
+    EXPECT_EQ(files.Contents("page.html").has_value(), c.published) << c.what;
     EXPECT_TRUE(fake.keyboard.waits.empty()) << c.what;
     EXPECT_EQ(fake.keyboard.any_key_waits, 0) << c.what;
     EXPECT_EQ(files.OpenHandles(), 0) << c.what;
+    EXPECT_EQ(Shown(fake.screen, 1), "") << c.what << ": the screen is left alone";
   }
+}
+
+// On the screen the failure's one line comes after the report's wait, on the row
+// below the report, and the files are closed after the wait.
+TEST(RunSequenceTest, OnTheScreenTheFailureLineFollowsTheWait) {
+  class WatchingKeyboard : public FakeKeyboard {
+   public:
+    WatchingKeyboard(const MemoryScreen& screen, const MemoryFileSystem& files)
+        : screen_(screen), files_(files) {}
+    void WaitForKeyOrTimeout(std::chrono::seconds limit) override {
+      FakeKeyboard::WaitForKeyOrTimeout(limit);
+      row_after_report = Shown(screen_, 13);
+      open_at_wait = files_.OpenHandles();
+    }
+    std::string row_after_report = "(no wait)";  // row 13, below a report from row 8
+    int open_at_wait = -1;
+
+   private:
+    const MemoryScreen& screen_;
+    const MemoryFileSystem& files_;
+  };
+  MemoryFileSystem files;
+  files.AddFile("tabulon.cfg", "Net\r\nlists/nodelist\r\npage.html\r\n");
+  files.AddFile("header.txt", "<html>\r\n");
+  files.AddFile("footer.txt", "</html>\r\n");
+  files.AddDirectory("lists");
+  files.AddFile("lists/NODELIST.233", ",1,a,b,c,d,9600\r\n,2,a\r\n");
+  MemoryScreen screen;
+  WatchingKeyboard keyboard(screen, files);
+  FixedClock clock;
+  Platform platform{files, keyboard, clock};
+  ScreenProgress progress(screen, keyboard);
+  EXPECT_EQ(RunConversion(platform, progress, "tabulon.cfg"), 6);
+  EXPECT_EQ(keyboard.row_after_report, "") << "nothing but the report before the wait";
+  EXPECT_GT(keyboard.open_at_wait, 0) << "the files are still open while the report waits";
+  EXPECT_EQ(Shown(screen, 8), "A Fatal error has occured!!");
+  EXPECT_EQ(Shown(screen, 13), "tabulon: lists/NODELIST.233, line 2: Overflow (error 6)")
+      << "the name as on disk";
+  EXPECT_EQ(screen.row(), 14);
+  EXPECT_EQ(screen.At(13, 1).colour, 15) << "in the report's colour";
+  EXPECT_EQ(files.OpenHandles(), 0);
 }
 
 }  // namespace

@@ -1,7 +1,7 @@
 // The built program on a pseudo-terminal: the screen it draws, the report's wait that
-// a key ends without taking the key, Ctrl+S and Ctrl+C, SIGTERM and SIGHUP, the
-// terminal's settings given back, the log when standard output is no terminal,
-// hostile bytes.
+// a key ends without taking the key and the failure's line after it, Ctrl+S and
+// Ctrl+C, SIGTERM and SIGHUP, the terminal's settings given back, the log when
+// standard output is no terminal or the terminal is dumb, hostile bytes.
 #include <gtest/gtest.h>
 #include <poll.h>
 #include <signal.h>
@@ -85,12 +85,15 @@ TEST(TerminalPty, ReportWaitsForAKeyAndLeavesItUnread) {
     const char* what;
     RunFiles files;
     std::string typeahead;  // typed before the program starts; must not end the wait
+    std::string shown;      // the first 8 bytes of the failure's line after "tabulon: "
   };
   const Case cases[] = {
-      {"no header template: before the clear", testing::Without(LakesRun(), "header.txt"), ""},
-      {"no nodelist, with keys typed earlier", testing::Without(LakesRun(), "LAKES.123"), "ab"},
+      {"no header template: before the clear", testing::Without(LakesRun(), "header.txt"), "",
+       "header.t"},
+      {"no nodelist, with keys typed earlier", testing::Without(LakesRun(), "LAKES.123"), "ab",
+       "LAKES.*:"},
       {"a bad line after a node line", LakesRun(std::string(testing::kLakesNodelist) + ",9\r\n"),
-       ""},
+       "", "LAKES.12"},
   };
   for (const Case& c : cases) {
     PtyOptions options;
@@ -99,10 +102,18 @@ TEST(TerminalPty, ReportWaitsForAKeyAndLeavesItUnread) {
     ASSERT_TRUE(run.pty->WaitForOutput(kReportEnd)) << c.what << "\n" << run.pty->Output();
     ASSERT_TRUE(run.pty->WaitUntilWaitingForKey())
         << c.what << ": the wait ended before a key was pressed";
+    EXPECT_EQ(run.pty->Output().find("tabulon: "), std::string::npos)
+        << c.what << ": the failure's line comes after the wait";
     run.pty->Press("k");
     const auto expected = testing::RunInProcess(c.files);
     EXPECT_EQ(run.pty->Wait(), expected->status) << c.what;
-    ExpectScreen(ScreenOf(*run.pty), expected->screen, c.what);
+    // The screen as before, and the line on the row below the report in its colour.
+    const VtScreen screen = ScreenOf(*run.pty);
+    ExpectScreen(screen, expected->screen, c.what);
+    const int line_row = screen.row() - 1;
+    EXPECT_EQ(screen.RowText(line_row - 1).substr(0, 36), kReportEnd) << c.what;
+    EXPECT_EQ(screen.RowText(line_row).substr(0, 17), "tabulon: " + c.shown) << c.what;
+    EXPECT_EQ(screen.At(line_row, 1).colour, screen.At(line_row - 1, 1).colour) << c.what;
     ExpectModesGivenBack(*run.pty, c.what);
     EXPECT_EQ(run.pty->UnreadInput(), c.typeahead + "k") << c.what;
   }
@@ -157,9 +168,9 @@ TEST(TerminalPty, HeldByCtrlSThenGoOnBreakOrEnd) {
   }
 }
 
-// Standard output no terminal: the log there, LF-ended, and the report on standard
-// error, which is the terminal here; no screen drawn and no wait.
-TEST(TerminalPty, StdoutToAFileHoldsTheLogAndTheReportGoesToStderr) {
+// Standard output no terminal: the log there, LF-ended, and the failure's one line on
+// standard error, which is the terminal here; no screen drawn and no wait.
+TEST(TerminalPty, StdoutToAFileHoldsTheLogAndStderrTheFailureLine) {
   TempDir out;
   struct Case {
     const char* what;
@@ -174,8 +185,7 @@ TEST(TerminalPty, StdoutToAFileHoldsTheLogAndTheReportGoesToStderr) {
        "Processing Completed!\n",
        ""},
       {"no nodelist", testing::Without(LakesRun(), "LAKES.123"), "",
-       "A Fatal error has occured!!\r\nError number 53\r\n Meaning:  \"File not found\"\r\n \r\n"
-       "Press any key or wait for 30 seconds\r\nfile: LAKES.\r\n"},
+       "tabulon: LAKES.*: File not found (error 53)\r\n"},
   };
   for (const Case& c : cases) {
     PtyOptions options;
@@ -200,6 +210,28 @@ TEST(TerminalPty, WithoutATerminalTheReportDoesNotWait) {
   EXPECT_EQ(testing::ReadFile(out / "screen.log"), "") << "the failure comes before the title";
 }
 
+// TERM unset or "dumb": no screen but the log, on the terminal itself, and the failure's
+// line without a wait; not one escape sequence.
+TEST(TerminalPty, ADumbTerminalGetsTheLog) {
+  const std::string log =
+      "Processing Lakeside Nodelist File...\r\n"
+      "LAKES.123 -> lakes.htm: 1 zone, 2 host, 3 node and 1 comment rows\r\n"
+      "Processing Completed!\r\n";
+  for (const std::string term : {"dumb", ""}) {
+    for (const bool fails : {false, true}) {
+      PtyOptions options;
+      options.term = term;
+      Started run(fails ? testing::Without(LakesRun(), "footer.txt") : LakesRun(), options);
+      EXPECT_EQ(run.pty->Wait(), fails ? 53 : 0) << "TERM '" << term << "': ends without a key";
+      EXPECT_EQ(run.pty->Output(), fails ? "Processing Lakeside Nodelist File...\r\n"
+                                           "tabulon: footer.txt: File not found (error 53)\r\n"
+                                         : log)
+          << "TERM '" << term << "'";
+      ExpectModesGivenBack(*run.pty, "TERM " + term);
+    }
+  }
+}
+
 TEST(TerminalPty, ClosedStdoutPipeStopsTheRunAfterTheTitle) {
   std::string nodelist = "Zone,3,a,b,c,d,e\r\nHost,310,a,b,c,d,e\r\n";
   for (int node = 1; node <= 3000; ++node)
@@ -207,9 +239,10 @@ TEST(TerminalPty, ClosedStdoutPipeStopsTheRunAfterTheTitle) {
   PtyOptions options;
   options.stdout_to_closed_pipe = true;
   Started run(LakesRun(nodelist), options);
-  EXPECT_EQ(run.pty->Wait(), 128 + SIGPIPE);
-  // The title's line found no reader and the run stopped at its next step: no page,
-  // and nothing of the one it was writing.
+  EXPECT_EQ(run.pty->Wait(), 75);
+  EXPECT_EQ(run.pty->Output(), "tabulon: (standard output): Path/File access error (error 75)\r\n");
+  // The title's line found no reader, which fails the run: no page, and nothing of the
+  // one it was writing.
   std::vector<std::string> names;
   for (const auto& entry : std::filesystem::directory_iterator(run.directory.path()))
     names.push_back(entry.path().filename().string());

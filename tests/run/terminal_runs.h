@@ -52,7 +52,7 @@ inline std::unique_ptr<InProcessRun> RunInProcess(const RunFiles& run, int pendi
   auto result = std::make_unique<InProcessRun>();
   for (const auto& [name, bytes] : run.files) result->memory.AddFile(name, bytes);
   result->keyboard.pending_break = pending_break;
-  result->status = RunConversion(result->platform, run.argument);
+  result->status = ConvertOnScreen(*result, run.argument);
   return result;
 }
 

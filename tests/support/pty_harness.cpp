@@ -51,8 +51,15 @@ void Nap() { poll(nullptr, 0, 5); }
   std::vector<std::string> arguments = options.arguments;
   for (std::string& argument : arguments) argv.push_back(argument.data());
   argv.push_back(nullptr);
+  std::vector<std::string> variables;
+  for (char** variable = environ; *variable != nullptr; ++variable)
+    if (std::string_view(*variable).substr(0, 5) != "TERM=") variables.emplace_back(*variable);
+  if (!options.term.empty()) variables.push_back("TERM=" + options.term);
+  std::vector<char*> envp;
+  for (std::string& variable : variables) envp.push_back(variable.data());
+  envp.push_back(nullptr);
   signal(SIGPIPE, SIG_DFL);
-  execv(program.c_str(), argv.data());
+  execve(program.c_str(), argv.data(), envp.data());
   _exit(127);
 }
 

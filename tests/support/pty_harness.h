@@ -36,6 +36,8 @@ struct PtyOptions {
   // No controlling terminal at all: a new session, stdin from /dev/null, stdout to
   // `stdout_file` (which must then be set) or a closed pipe, stderr to /dev/null.
   bool no_terminal = false;
+  // The TERM the program sees, whatever the tests' own; unset when empty.
+  std::string term = "xterm";
   std::string program = TABULON_PROGRAM;
 };
 

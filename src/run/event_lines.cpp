@@ -1,0 +1,109 @@
+#include "run/event_lines.h"
+
+#include <string.h>
+
+#include <string>
+
+#include "failure/error_texts.h"
+#include "files/nodelist_reader.h"
+#include "files/output_writer.h"
+#include "files/session.h"
+
+namespace tabulon {
+namespace {
+
+constexpr std::string_view kPrefix = "tabulon: ";
+
+bool IsControl(unsigned char byte) { return byte < 0x20 || byte == 0x7F; }
+
+bool SameIgnoringAsciiCase(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  for (std::size_t i = 0; i < a.size(); ++i) {
+    const auto fold = [](char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 32) : c; };
+    if (fold(a[i]) != fold(b[i])) return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+Text ShownName(std::string_view name) {
+  static constexpr char kHex[] = "0123456789ABCDEF";
+  Text shown;
+  shown.reserve(name.size());
+  for (const char c : name) {
+    const auto byte = static_cast<unsigned char>(c);
+    if (!IsControl(byte)) {
+      shown += c;
+      continue;
+    }
+    shown += "\\x";
+    shown += kHex[byte >> 4];
+    shown += kHex[byte & 0x0F];
+  }
+  return shown;
+}
+
+Text FailureLine(std::string_view file, std::int64_t line, int number, std::string_view detail) {
+  Text text(kPrefix);
+  text += ShownName(file);
+  if (line > 0) text += ", line " + std::to_string(line);
+  text += ": ";
+  text += ErrorText(number);
+  text += " (error " + std::to_string(number) + ")";
+  if (!detail.empty()) text += ": " + ShownName(detail);
+  return text;
+}
+
+Text FailureLine(const Failure& failure, const Session& session) {
+  const RunState& state = session.state;
+  Text file = failure.path();
+  std::int64_t line = failure.line();
+  if (file.empty()) {
+    // A line that could not be written concerns the page, whatever line it came from.
+    if (session.page.write_failed()) {
+      file = EffectiveOutputName(state.OutputPath);
+    } else {
+      file = session.concern.path;
+      if (line == 0) line = session.concern.line;
+    }
+  }
+  if (!state.NodelistPath.empty() && file == state.NodelistPath)
+    file = state.FoundNodelist.empty() ? NodelistPattern(state) : NodelistName(session);
+  if (file.empty()) file = kNoConfigurationNamed;
+  return FailureLine(file, line, failure.number(), failure.detail());
+}
+
+Text StoppedLine(int signal, bool published) {
+  return Text(kPrefix) + "stopped by " + SignalName(signal) + "; the page was " +
+         (published ? "published" : "not replaced");
+}
+
+Text CandidatesLine(int files, std::string_view pattern, std::string_view name) {
+  return Text(kPrefix) + "warning: " + std::to_string(files) + " files match " +
+         ShownName(pattern) + "; reading " + ShownName(name) + ", the newest";
+}
+
+Text OldPageLine(std::string_view path, std::string_view message) {
+  return Text(kPrefix) + "warning: " + ShownName(path) + ": could not remove the old page (" +
+         ShownName(message) + ")";
+}
+
+Text SignalName(int signal) {
+  if (const char* abbreviation = sigabbrev_np(signal)) return Text("SIG") + abbreviation;
+  return "signal " + std::to_string(signal);
+}
+
+Text NodelistName(const Session& session) {
+  const RunState& state = session.state;
+  const Text& on_disk = session.candidates.first_on_disk;
+  const std::string_view path = state.NodelistPath;
+  const std::size_t slash = path.find_last_of('/');
+  const std::string_view folder = slash == std::string_view::npos ? "" : path.substr(0, slash + 1);
+  const std::string_view name = path.substr(folder.size());
+  // The search's name is the one opened unless the path took only part of its extension.
+  if (on_disk.empty() || !SameIgnoringAsciiCase(name, on_disk)) return state.NodelistPath;
+  return Text(folder) + on_disk;
+}
+
+}  // namespace tabulon

@@ -1,0 +1,46 @@
+// The one line per event that a run writes to standard error, each "tabulon: ..."
+// without its line end, and every name in them shown safely (control bytes as \xHH).
+#pragma once
+
+#include <cstdint>
+#include <string_view>
+
+#include "common/failure.h"
+#include "common/text.h"
+
+namespace tabulon {
+
+struct Session;
+
+// What names a failure before any file was named.
+inline constexpr std::string_view kNoConfigurationNamed = "(no configuration named)";
+// What names the log itself when its stream cannot be written.
+inline constexpr std::string_view kStandardOutput = "(standard output)";
+// What the line of a failure that came after the new page was put in place ends with.
+inline constexpr std::string_view kPagePublished = "the page was published";
+
+// `name` with each byte below 0x20 and 0x7F written as \xHH (two upper-case hex
+// digits), so that no name read from a disk can end a log line or move a terminal.
+Text ShownName(std::string_view name);
+
+// "tabulon: FILE: MESSAGE (error N)", with ", line N" after FILE for a nodelist line
+// (`line` > 0) and ": DETAIL" at the end when there is one.
+Text FailureLine(std::string_view file, std::int64_t line, int number, std::string_view detail);
+// The failure's line, naming the file it concerns as found on disk. Until every
+// failure carries its path, the session's file at fault stands in.
+Text FailureLine(const Failure& failure, const Session& session);
+// "tabulon: stopped by SIGTERM; the page was not replaced" (or "was published" for a
+// signal that came after the page was put in place).
+Text StoppedLine(int signal, bool published);
+// "tabulon: warning: N files match PATTERN; reading NAME, the newest".
+Text CandidatesLine(int files, std::string_view pattern, std::string_view name);
+// "tabulon: warning: PATH: could not remove the old page (MESSAGE)".
+Text OldPageLine(std::string_view path, std::string_view message);
+
+// "SIGTERM" and the like; "signal N" for a number without a name.
+Text SignalName(int signal);
+// The nodelist's path with the name it has on disk (NODELIST.184 for a search that
+// found it by nodelist.*); the path as opened when the search found no such name.
+Text NodelistName(const Session& session);
+
+}  // namespace tabulon
