@@ -17,8 +17,10 @@
 namespace tabulon {
 namespace {
 
-// A break takes effect between steps, never inside one.
+// A break takes effect between steps, never inside one, and never once the new page is
+// in place: the run is complete then, and only tells of it.
 void NextStep(Session& session) {
+  if (session.page.completed()) return;
   if (const int signal = session.platform.keyboard.PendingBreak()) throw BreakRequest(signal);
 }
 
@@ -63,8 +65,6 @@ void RunSteps(Session& session, std::string_view argument_text) {
   ShowCompletion(console);
   console.Flush();
   LogCompletion(session);
-  // A signal that cut the log's last lines short still tells the caller of itself.
-  if (session.platform.log != nullptr) NextStep(session);
 }
 
 void EndAfterBreak(Platform& platform, int signal) {

@@ -105,9 +105,10 @@ TEST(PageSafety, AFailureAtAnyCallOfTheFileSystemChangesNoFile) {
   }
 }
 
-TEST(PageSafety, ABreakAtAnyStepChangesNoFileUntilThePageIsInPlace) {
+// Every look for a break comes before the page is in place: once it is, the run is
+// complete and takes no break.
+TEST(PageSafety, ABreakAtAnyStepChangesNoFileAndNoneComesAfterThePageIsInPlace) {
   const std::string nodelist = GeneratedNodelist(5);
-  const std::string complete = UndisturbedPage(nodelist);
   int steps = 0;
   {
     TempDir dir;
@@ -126,11 +127,7 @@ TEST(PageSafety, ABreakAtAnyStepChangesNoFileUntilThePageIsInPlace) {
       PosixFileSystem files;
       BreakAtStep keyboard(step);
       EXPECT_EQ(RunWith(dir.path(), files, keyboard), 128 + SIGINT);
-      if (step < steps) {
-        EXPECT_EQ(TreeChanges(before, SnapshotTree(dir.path())), "");
-      } else {  // the last look comes after the page is in place
-        EXPECT_EQ(ReadFile(dir / "nodes.html"), complete);
-      }
+      EXPECT_EQ(TreeChanges(before, SnapshotTree(dir.path())), "");
       if (HasFailure()) return;
     }
   }
