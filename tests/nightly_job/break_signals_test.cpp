@@ -58,70 +58,75 @@ TEST(BreakSignals, EachEndsTheRunAsSigtermDoes) {
   }
 }
 
-// A signal sent while the page goes to the disk or is renamed into place (each made
-// to take a second): before the rename the run keeps the old page and ends as a break;
-// from the rename on it completes. Either way one whole page and no hidden file.
+// A signal sent during a call of the commit made to take a second.
+struct CommitCase {
+  const char* slow;  // "fsync" or "rename"
+  int nth;           // the signal comes during this call of it
+  int signal;
+  bool new_page;  // the run completes with the new page
+};
+
+// The page of a complete run of the job, today.
+std::string CompletePage() {
+  TempDir dir;
+  testing::WriteJob(dir.path(), "page.html");
+  if (testing::RunBatch(testing::JobIn(dir.path())).status != 0) return "(the run failed)";
+  return ReadFile(dir / "page.html");
+}
+
+void ExpectOneWholePage(const CommitCase& c, const std::string& complete) {
+  SCOPED_TRACE(std::string(strsignal(c.signal)) + " during " + c.slow + " #" +
+               std::to_string(c.nth));
+  TempDir dir;
+  testing::WriteJob(dir.path(), "page.html");
+  testing::WriteFile(dir / "page.html", kOldPage);
+  const fs::path mark = dir / "calls.mark";
+  testing::BatchOptions options = testing::JobIn(dir.path());
+  options.environment = {"LD_PRELOAD=" TABULON_SLOW_COMMIT,
+                         std::string("TABULON_SLOW_CALL=") + c.slow,
+                         "TABULON_SLOW_MARK=" + mark.string(), AsanOptions()};
+  BatchProcess run(options);
+  const auto calls = [&] { return fs::exists(mark) ? fs::file_size(mark) : 0; };
+  const auto running = [&] {
+    const char state = testing::ProcessState(run.pid());
+    return state != 0 && state != 'Z';
+  };
+  const auto wanted = static_cast<std::uintmax_t>(c.nth);
+  for (int tries = 0; tries < 5000 && running() && calls() < wanted; ++tries) usleep(2000);
+  ASSERT_EQ(calls(), wanted) << "the slow call never came";
+  run.Signal(c.signal);
+  const int status = run.Wait();
+  const std::string err = run.Stderr();
+  if (c.new_page) {
+    EXPECT_EQ(status, 0) << err;
+    EXPECT_EQ(ReadFile(dir / "page.html"), complete);
+    EXPECT_NE(run.Stdout().find("Processing Completed!"), std::string::npos) << run.Stdout();
+    EXPECT_EQ(err.find("*Break*"), std::string::npos) << err;
+  } else {
+    EXPECT_EQ(status, 128 + c.signal) << err;
+    EXPECT_EQ(ReadFile(dir / "page.html"), kOldPage);
+    EXPECT_NE(err.find("*Break*"), std::string::npos) << err;
+  }
+  fs::remove(mark);
+  EXPECT_EQ(HiddenEntries(dir.path()), std::vector<std::string>());
+}
+
+// A signal sent while the page goes to the disk or is renamed into place: before the
+// rename the run keeps the old page and ends as a break; from the rename on it
+// completes. Either way one whole page and no hidden file.
 TEST(BreakSignals, OneThatComesDuringTheCommitLeavesOneWholePage) {
-  struct Case {
-    const char* slow;  // the call that takes a second
-    int nth;           // the signal comes during this call of it
-    int signal;
-    bool new_page;  // the run completes with the new page
+  const CommitCase cases[] = {
+      {"fsync", 1, SIGTERM, false}, {"fsync", 1, SIGINT, false},  {"fsync", 1, SIGHUP, false},
+      {"fsync", 1, SIGUSR1, false}, {"rename", 1, SIGTERM, true}, {"rename", 1, SIGQUIT, true},
   };
-  const Case cases[] = {
-      {"fsync", 1, SIGTERM, false},
-      {"fsync", 1, SIGINT, false},
-      {"fsync", 1, SIGHUP, false},
-      {"fsync", 1, SIGUSR1, false},
-      {"rename", 1, SIGTERM, true},
-      {"rename", 1, SIGQUIT, true},
-      // the folder's own fsync, after the rename
-      {"fsync", 2, SIGTERM, true},
-  };
-  std::string complete;
-  {
-    TempDir dir;
-    testing::WriteJob(dir.path(), "page.html");
-    ASSERT_EQ(testing::RunBatch(testing::JobIn(dir.path())).status, 0);
-    complete = ReadFile(dir / "page.html");
-  }
-  for (const Case& c : cases) {
-    SCOPED_TRACE(std::string(strsignal(c.signal)) + " during " + c.slow + " #" +
-                 std::to_string(c.nth));
-    TempDir dir;
-    testing::WriteJob(dir.path(), "page.html");
-    testing::WriteFile(dir / "page.html", kOldPage);
-    const fs::path mark = dir / "calls.mark";
-    testing::BatchOptions options = testing::JobIn(dir.path());
-    options.environment = {"LD_PRELOAD=" TABULON_SLOW_COMMIT,
-                           std::string("TABULON_SLOW_CALL=") + c.slow,
-                           "TABULON_SLOW_MARK=" + mark.string(), AsanOptions()};
-    BatchProcess run(options);
-    auto calls = [&] { return fs::exists(mark) ? fs::file_size(mark) : 0; };
-    const auto running = [&] {
-      const char state = testing::ProcessState(run.pid());
-      return state != 0 && state != 'Z';
-    };
-    for (int tries = 0; tries < 5000 && running() && calls() < static_cast<std::uintmax_t>(c.nth);
-         ++tries)
-      usleep(2000);
-    ASSERT_EQ(calls(), static_cast<std::uintmax_t>(c.nth)) << "the slow call never came";
-    run.Signal(c.signal);
-    const int status = run.Wait();
-    const std::string err = run.Stderr();
-    if (c.new_page) {
-      EXPECT_EQ(status, 0) << err;
-      EXPECT_EQ(ReadFile(dir / "page.html"), complete);
-      EXPECT_NE(run.Stdout().find("Processing Completed!"), std::string::npos) << run.Stdout();
-      EXPECT_EQ(err.find("*Break*"), std::string::npos) << err;
-    } else {
-      EXPECT_EQ(status, 128 + c.signal) << err;
-      EXPECT_EQ(ReadFile(dir / "page.html"), kOldPage);
-      EXPECT_NE(err.find("*Break*"), std::string::npos) << err;
-    }
-    fs::remove(mark);
-    EXPECT_EQ(HiddenEntries(dir.path()), std::vector<std::string>());
-  }
+  const std::string complete = CompletePage();
+  for (const CommitCase& c : cases) ExpectOneWholePage(c, complete);
+}
+
+// The folder goes to the disk after the rename (its fsync is the second one): a signal
+// then finds the run complete.
+TEST(BreakSignals, OneThatComesDuringTheFoldersFsyncFindsTheRunComplete) {
+  ExpectOneWholePage({"fsync", 2, SIGTERM, true}, CompletePage());
 }
 
 }  // namespace
