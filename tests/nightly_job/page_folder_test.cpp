@@ -13,6 +13,7 @@
 #include <csignal>
 #include <cstring>
 #include <filesystem>
+#include <set>
 #include <string>
 
 #include "nightly_job/job_folder.h"
@@ -130,6 +131,80 @@ TEST(PageFolder, AReadOnlyMountIs70WithOrWithoutAnOldPageAsRoot) {
       GTEST_SKIP() << "cannot mount a tmpfs here (needs mount namespaces): " << run.text;
     EXPECT_EQ(run.status, 70);
     EXPECT_EQ(run.text, old_page ? "page.html\n" : "");
+  }
+}
+
+// The job in a child with its own mount table, in which a file is bound over the old
+// page web/nodes.html, so that the old page cannot be removed; line 3 names
+// web/Nodes.HTML. The child sends back the status, the log and the folder's names.
+testing::ChildRun RunWithAPinnedCaseVariant(const fs::path& dir) {
+  return testing::InChild([&]() -> testing::ChildRun {
+    const fs::path variant = dir / "web/nodes.html";
+    if (unshare(CLONE_NEWNS) != 0 ||
+        mount("none", "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
+        mount((dir / "pin").c_str(), variant.c_str(), nullptr, MS_BIND, nullptr) != 0)
+      return {kNotMounted, std::strerror(errno)};
+    const testing::BatchResult result = testing::RunBatch(testing::JobIn(dir));
+    std::set<std::string> sorted;
+    for (const auto& entry : fs::directory_iterator(dir / "web"))
+      sorted.insert(entry.path().filename().string());
+    std::string names;
+    for (const std::string& name : sorted) names += name + "\n";
+    return {result.status, result.out + "--\n" + result.err + "--\n" + names};
+  });
+}
+
+// Once the new page is in place the run is complete: an old page under another case of
+// the name that cannot be removed then is a warning on standard error, not a failure.
+TEST(PageFolder, ACaseVariantThatCannotBeRemovedAfterTheRenameIsAWarningAsRoot) {
+  if (!testing::AsRoot()) GTEST_SKIP() << "needs root, to bind a file over the old page";
+  TempDir dir;
+  testing::WriteJob(dir.path(), "web/Nodes.HTML");
+  fs::create_directory(dir / "web");
+  testing::WriteFile(dir / "web/nodes.html", kOldPage);
+  testing::WriteFile(dir / "pin", kOldPage);
+  const testing::ChildRun run = RunWithAPinnedCaseVariant(dir.path());
+  if (run.status == kNotMounted)
+    GTEST_SKIP() << "cannot bind a file here (needs mount namespaces): " << run.text;
+  EXPECT_EQ(run.status, 0) << run.text;
+  const std::size_t out_end = run.text.find("--\n");
+  const std::size_t err_end = run.text.find("--\n", out_end + 3);
+  ASSERT_NE(err_end, std::string::npos) << run.text;
+  EXPECT_NE(run.text.substr(0, out_end).find("Processing Completed!"), std::string::npos)
+      << run.text;
+  EXPECT_NE(run.text.substr(out_end + 3, err_end - out_end - 3), "") << "a warning";
+  EXPECT_EQ(run.text.substr(err_end + 3), "Nodes.HTML\nnodes.html\n");
+  EXPECT_NE(testing::ReadFile(dir / "web/Nodes.HTML").find("</html>\r\n"), std::string::npos);
+}
+
+// A folder that cannot be read (EIO from getdents64, injected by strace, at the first
+// read or after the first part of the listing) is a device error.
+TEST(PageFolder, AFolderThatCannotBeReadIs57) {
+  if (testing::RunBatch({.directory = "/",
+                         .arguments = {"-o", "/dev/null", "/bin/true"},
+                         .program = "/usr/bin/strace"})
+          .status != 0)
+    GTEST_SKIP() << "strace is missing or cannot trace here; it injects the folder's error";
+  for (const char* when : {"1", "2"}) {
+    SCOPED_TRACE(std::string("the folder's read number ") + when);
+    TempDir dir;
+    testing::WriteJob(dir.path(), "page.html");
+    testing::WriteFile(dir / "page.html", kOldPage);
+    testing::BatchOptions options = testing::JobIn(dir.path());
+    options.program = "/usr/bin/strace";
+    options.arguments = {"-f",
+                         "-o",
+                         "/dev/null",
+                         "-e",
+                         "trace=getdents64",
+                         "-e",
+                         std::string("inject=getdents64:error=EIO:when=") + when,
+                         TABULON_PROGRAM,
+                         "tabulon.cfg"};
+    const testing::BatchResult result = testing::RunBatch(options);
+    EXPECT_EQ(result.status, 57) << result.err;
+    EXPECT_EQ(ReadFile(dir / "page.html"), kOldPage);
+    EXPECT_EQ(HiddenEntries(dir.path()), Names());
   }
 }
 
