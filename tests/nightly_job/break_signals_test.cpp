@@ -52,7 +52,7 @@ TEST(BreakSignals, EachEndsTheRunAsSigtermDoes) {
     run.Signal(signal);
     EXPECT_EQ(run.Wait(), 128 + signal);
     EXPECT_FALSE(run.dumped_core());
-    EXPECT_NE(run.Stderr().find("*Break*"), std::string::npos) << run.Stderr();
+    EXPECT_TRUE(testing::TellsOfABreak(run.Stderr())) << run.Stderr();
     EXPECT_EQ(ReadFile(dir / "page.html"), kOldPage);
     EXPECT_EQ(HiddenEntries(dir.path()), std::vector<std::string>());
   }
@@ -101,11 +101,11 @@ void ExpectOneWholePage(const CommitCase& c, const std::string& complete) {
     EXPECT_EQ(status, 0) << err;
     EXPECT_EQ(ReadFile(dir / "page.html"), complete);
     EXPECT_NE(run.Stdout().find("Processing Completed!"), std::string::npos) << run.Stdout();
-    EXPECT_EQ(err.find("*Break*"), std::string::npos) << err;
+    EXPECT_FALSE(testing::TellsOfABreak(err)) << err;
   } else {
     EXPECT_EQ(status, 128 + c.signal) << err;
     EXPECT_EQ(ReadFile(dir / "page.html"), kOldPage);
-    EXPECT_NE(err.find("*Break*"), std::string::npos) << err;
+    EXPECT_TRUE(testing::TellsOfABreak(err)) << err;
   }
   fs::remove(mark);
   EXPECT_EQ(HiddenEntries(dir.path()), std::vector<std::string>());

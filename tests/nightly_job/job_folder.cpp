@@ -71,6 +71,8 @@ void StalledPipe::Drain() {
   });
 }
 
+bool TellsOfABreak(const std::string& err) { return err.find("*Break*") != std::string::npos; }
+
 bool AsRoot() { return geteuid() == 0; }
 
 }  // namespace tabulon::testing

@@ -44,6 +44,9 @@ class StalledPipe {
   std::thread reader_;
 };
 
+// True when `err`, a run's standard error, tells that a signal stopped the run.
+bool TellsOfABreak(const std::string& err);
+
 // True when the tests run as root; the root-only tests skip otherwise.
 bool AsRoot();
 
