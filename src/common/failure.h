@@ -1,6 +1,6 @@
 // The two ways a run ends early: a Failure carries the error of what went wrong, the
 // file it concerns as the run named it, the nodelist line and what check failed; a
-// BreakRequest carries the signal (Ctrl+C, SIGTERM, SIGHUP) that stopped it.
+// BreakRequest carries the signal (Ctrl+C, SIGTERM, SIGQUIT and the like) that stopped it.
 #pragma once
 
 #include <cstdint>

@@ -1,6 +1,8 @@
 #include "files/output_page.h"
 
 #include "common/failure.h"
+#include "platform/break_hold.h"
+#include "platform/posix_keyboard.h"
 #include "platform/wildcard.h"
 
 namespace tabulon {
@@ -47,17 +49,27 @@ void OutputPage::Write(std::string_view line) {
 
 void OutputPage::Complete() {
   Open();
-  files_.SetPermissions(
-      new_.handle, old_.type == EntryType::kFile ? old_.permissions : files_.NewFilePermissions());
-  files_.Sync(new_.handle);
-  // The new page must still be the file this run made: one deleted or replaced behind
-  // the run's back has lost its lines (76 when its folder went with it).
-  const EntryInfo now = files_.Inspect(new_.path);
-  if (now.type != EntryType::kFile || now.id != new_id_) Raise(Error::kFileNotFound);
-  Text target = folder_;
-  target += name_;
-  files_.Rename(new_.path, target);
-  completed_ = true;
+  {
+    // The commit point: a break that comes from here on waits for the rename, so the run
+    // either keeps the old page and ends as a break, or puts the new one in place and
+    // completes.
+    const BreakHold hold;
+    files_.SetPermissions(new_.handle, old_.type == EntryType::kFile ? old_.permissions
+                                                                     : files_.NewFilePermissions());
+    files_.Sync(new_.handle);
+    // The new page must still be the file this run made: one deleted or replaced behind
+    // the run's back has lost its lines (76 when its folder went with it).
+    const EntryInfo now = files_.Inspect(new_.path);
+    if (now.type != EntryType::kFile || now.id != new_id_) Raise(Error::kFileNotFound);
+    if (!hold.BreakCame()) {
+      Text target = folder_;
+      target += name_;
+      files_.Rename(new_.path, target);
+      completed_ = true;
+    }
+  }
+  // The hold has gone: a signal it held is the pending break now.
+  if (!completed_) throw BreakRequest(PendingSignal());
   files_.Close(new_.handle);
   new_.handle = 0;
   if (old_.type == EntryType::kFile && SplitPath(old_.path).name != name_)

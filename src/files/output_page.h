@@ -33,7 +33,9 @@ class OutputPage {
   void Write(std::string_view line);
   // The new page takes the old page's permission bits (a new page: those of a new
   // file), goes to the disk, and is renamed onto the page's name as configured; an old
-  // page found under another case is removed after that.
+  // page found under another case is removed after that. The break signals are held
+  // from the first of these steps to the rename: one that came by then throws a
+  // BreakRequest instead of the rename.
   void Complete();
   // Removes the new page's file unless the page was completed. Never throws.
   void Discard() noexcept;
@@ -41,6 +43,9 @@ class OutputPage {
   // What the nodelist search must pass over: the old page, the new one, and the
   // hidden new pages of any run that writes this page.
   SearchSkips Skips() const;
+  // True once the new page has been renamed into place: the run is then complete,
+  // whatever signal comes after.
+  bool completed() const { return completed_; }
   // True once a write of a line has failed: the failure concerns the page.
   bool write_failed() const { return write_failed_; }
   // True when `id` is the old page.

@@ -18,7 +18,11 @@ namespace {
 
 volatile std::sig_atomic_t g_pending_break = 0;
 
-constexpr int kBreakSignals[] = {SIGINT, SIGTERM, SIGHUP};
+// Every signal whose default would end the process without a word, or with a core,
+// and that asks a run to stop rather than reporting a fault in it: each ends the run as a
+// break does, the page being written removed.
+constexpr int kBreakSignals[] = {SIGINT,  SIGTERM, SIGHUP,    SIGQUIT, SIGUSR1,
+                                 SIGUSR2, SIGALRM, SIGVTALRM, SIGPROF, SIGXCPU};
 
 extern "C" void OnBreakSignal(int signal) { RecordBreak(signal); }
 
@@ -27,21 +31,16 @@ extern "C" void OnBreakSignal(int signal) { RecordBreak(signal); }
 class BreakSignalsBlocked {
  public:
   BreakSignalsBlocked() {
-    sigset_t breaks;
-    sigemptyset(&breaks);
-    for (const int signal : kBreakSignals) sigaddset(&breaks, signal);
-    sigprocmask(SIG_BLOCK, &breaks, &unblocked_);
+    const sigset_t breaks = BreakSignalSet();
+    sigprocmask(SIG_BLOCK, &breaks, &before_);
+    unblocked_ = before_;
     for (const int signal : kBreakSignals) sigdelset(&unblocked_, signal);
   }
-  ~BreakSignalsBlocked() {
-    sigset_t breaks;
-    sigemptyset(&breaks);
-    for (const int signal : kBreakSignals) sigaddset(&breaks, signal);
-    sigprocmask(SIG_UNBLOCK, &breaks, nullptr);
-  }
+  ~BreakSignalsBlocked() { sigprocmask(SIG_SETMASK, &before_, nullptr); }
   const sigset_t* unblocked() const { return &unblocked_; }
 
  private:
+  sigset_t before_;
   sigset_t unblocked_;
 };
 
@@ -81,6 +80,13 @@ void RecordBreak(int signal) {
 }
 
 int PendingSignal() { return g_pending_break; }
+
+sigset_t BreakSignalSet() {
+  sigset_t breaks;
+  sigemptyset(&breaks);
+  for (const int signal : kBreakSignals) sigaddset(&breaks, signal);
+  return breaks;
+}
 
 PosixKeyboard::PosixKeyboard() {
   struct sigaction action {};

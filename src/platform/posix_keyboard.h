@@ -2,6 +2,7 @@
 // next step, keys kept off the screen while the run owns the terminal, the waits.
 #pragma once
 
+#include <signal.h>
 #include <termios.h>
 
 #include <chrono>
@@ -15,12 +16,15 @@ namespace tabulon {
 void RecordBreak(int signal);
 // The pending break's signal, or 0.
 int PendingSignal();
+// The signals that end a run as a break: SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGUSR1,
+// SIGUSR2, SIGALRM, SIGVTALRM, SIGPROF and SIGXCPU.
+sigset_t BreakSignalSet();
 
 // The keyboard is the controlling terminal. While the run is in the terminal's
 // foreground it turns off the echo of typed keys (and of "^C"), keeps the typeahead
 // when Ctrl+C is pressed (NOFLSH), and lets any key end a Ctrl+S pause (IXANY); the
 // terminal's settings are put back as they were when the keyboard is destroyed.
-// SIGINT, SIGTERM and SIGHUP only record a pending break.
+// The break signals (BreakSignalSet) only record a pending break.
 class PosixKeyboard : public Keyboard {
  public:
   PosixKeyboard();

@@ -14,8 +14,10 @@
 namespace tabulon {
 namespace {
 
-// A break takes effect between steps, never inside one.
+// A break takes effect between steps, never inside one, and never once the new page is
+// in place: the run is complete then, and only tells of it.
 void NextStep(Session& session) {
+  if (session.page.completed()) return;
   if (const int signal = session.platform.keyboard.PendingBreak()) throw BreakRequest(signal);
 }
 
@@ -60,8 +62,6 @@ void RunSteps(Session& session, Progress& progress, std::string_view config_path
   published = true;
   NextStep(session);
   progress.Completion(session);
-  // A signal that cut the last lines short still tells the caller of itself.
-  NextStep(session);
 }
 
 // The page being written is gone before anything is said; the files are closed after

@@ -107,9 +107,10 @@ TEST(PageSafety, AFailureAtAnyCallOfTheFileSystemChangesNoFile) {
   }
 }
 
-TEST(PageSafety, ABreakAtAnyStepChangesNoFileUntilThePageIsInPlace) {
+// Every look for a break comes before the page is in place: once it is, the run is
+// complete and takes no break.
+TEST(PageSafety, ABreakAtAnyStepChangesNoFileAndNoneComesAfterThePageIsInPlace) {
   const std::string nodelist = GeneratedNodelist(5);
-  const std::string complete = UndisturbedPage(nodelist);
   int steps = 0;
   {
     TempDir dir;
@@ -128,12 +129,7 @@ TEST(PageSafety, ABreakAtAnyStepChangesNoFileUntilThePageIsInPlace) {
       PosixFileSystem files;
       BreakAtStep keyboard(step);
       EXPECT_EQ(RunWith(dir.path(), files, keyboard), 128 + SIGINT);
-      if (step < steps - 1) {
-        EXPECT_EQ(TreeChanges(before, SnapshotTree(dir.path())), "");
-      } else {  // the last two looks, before and after the completion text, come after the
-                // page is in place
-        EXPECT_EQ(ReadFile(dir / "nodes.html"), complete);
-      }
+      EXPECT_EQ(TreeChanges(before, SnapshotTree(dir.path())), "");
       if (HasFailure()) return;
     }
   }

@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include <csignal>
+#include <cstring>
 #include <filesystem>
 #include <functional>
 #include <map>
@@ -442,68 +443,63 @@ TEST(BatchLog, TheFileSizeLimitIsAFullDisk) {
   }
 }
 
-// A break signal while the run is held in a read or a write that does not return, or
-// in a line that never ends: its one line on standard error, the signal's status, no
-// core, no input changed.
+// A break signal while the run is held in a write that does not return: its one line on
+// standard error, the signal's status, no core, no input changed.
 TEST(BatchLog, ABreakSignalEndsABlockedRun) {
-  struct Case {
-    const char* what;
-    int signal;
-    const char* name;
-    enum { kStalledStdout, kFifoHeader, kZeroHeader } hold;
-  };
-  const Case cases[] = {
-      {"SIGTERM, stdout stalled", SIGTERM, "SIGTERM", Case::kStalledStdout},
-      {"SIGHUP, stdout stalled", SIGHUP, "SIGHUP", Case::kStalledStdout},
-      {"SIGINT, a FIFO as header.txt", SIGINT, "SIGINT", Case::kFifoHeader},
-      {"SIGTERM, a FIFO as header.txt", SIGTERM, "SIGTERM", Case::kFifoHeader},
-      {"SIGTERM, /dev/zero as header.txt", SIGTERM, "SIGTERM", Case::kZeroHeader},
-  };
-  for (const Case& c : cases) {
+  for (const int signal : {SIGTERM, SIGHUP, SIGINT}) {
+    SCOPED_TRACE(strsignal(signal));
+    testing::TempDir dir;
+    const Files files = Standard();
+    BatchOptions options = In(dir);
+    // A pipe whose reader reads nothing, full before the run starts.
+    int ends[2] = {-1, -1};
+    ASSERT_EQ(pipe2(ends, O_NONBLOCK), 0);
+    const std::string block(65536, 'x');
+    while (write(ends[1], block.data(), block.size()) > 0) {
+    }
+    ASSERT_EQ(fcntl(ends[1], F_SETFL, 0), 0);
+    options.stdout_fd = ends[1];
+    testing::WriteFiles(dir.path(), files);
+    testing::BatchProcess run(options);
+    // The header is copied into the new page, a hidden file beside the old one's place,
+    // before the title's line: once it is there and the run sleeps, the run is in that
+    // write.
+    ASSERT_TRUE(WaitForNewPage(dir.path()));
+    ASSERT_TRUE(run.WaitUntilSleeping());
+    run.Signal(signal);
+    EXPECT_EQ(run.Wait(), 128 + signal);
+    EXPECT_FALSE(run.dumped_core());
+    EXPECT_EQ(run.Stderr(),
+              "tabulon: stopped by " + SignalName(signal) + "; the page was not replaced\n")
+        << "the run's own end, not the signal's";
+    EXPECT_EQ(Inputs(dir.path()), files);
+    for (const int fd : ends) close(fd);
+  }
+}
+
+// A template that is a FIFO or a device is refused at its open, before a byte is read:
+// its line names it, at once, and no page is made.
+TEST(BatchLog, ATemplateThatIsAFifoOrADeviceEndsAtOnceWith75) {
+  for (const bool fifo : {true, false}) {
+    SCOPED_TRACE(fifo ? "a FIFO as header.txt" : "/dev/zero as header.txt");
     testing::TempDir dir;
     Files files = Standard();
-    BatchOptions options = In(dir);
-    int ends[2] = {-1, -1};
-    int fifo = -1;
-    if (c.hold == Case::kStalledStdout) {
-      // A pipe whose reader reads nothing, full before the run starts.
-      ASSERT_EQ(pipe2(ends, O_NONBLOCK), 0);
-      const std::string block(65536, 'x');
-      while (write(ends[1], block.data(), block.size()) > 0) {
-      }
-      ASSERT_EQ(fcntl(ends[1], F_SETFL, 0), 0);
-      options.stdout_fd = ends[1];
-    }
-    if (c.hold == Case::kFifoHeader) files.erase("header.txt");
-    if (c.hold == Case::kZeroHeader) files.erase("header.txt");
+    files.erase("header.txt");
     testing::WriteFiles(dir.path(), files);
-    if (c.hold == Case::kFifoHeader) {
+    int writer = -1;
+    if (fifo) {
       ASSERT_EQ(mkfifo((dir / "header.txt").c_str(), 0644), 0);
-      fifo = open((dir / "header.txt").c_str(), O_RDWR | O_CLOEXEC);  // a writer that never writes
-      ASSERT_GE(fifo, 0);
-    }
-    if (c.hold == Case::kZeroHeader) fs::create_symlink("/dev/zero", dir / "header.txt");
-    testing::BatchProcess run(options);
-    if (c.hold == Case::kStalledStdout) {
-      // The header is copied into the new page, a hidden file beside the old one's
-      // place, before the title's line: once it is there and the run sleeps, the run
-      // is in that write.
-      ASSERT_TRUE(WaitForNewPage(dir.path())) << c.what;
-      ASSERT_TRUE(run.WaitUntilSleeping()) << c.what;
+      writer = open((dir / "header.txt").c_str(), O_RDWR | O_CLOEXEC);  // one that never writes
+      ASSERT_GE(writer, 0);
     } else {
-      ASSERT_TRUE(run.WaitUntilHolding(c.hold == Case::kFifoHeader ? dir / "header.txt"
-                                                                   : fs::path("/dev/zero")))
-          << c.what;
+      fs::create_symlink("/dev/zero", dir / "header.txt");
     }
-    run.Signal(c.signal);
-    EXPECT_EQ(run.Wait(), 128 + c.signal) << c.what;
-    EXPECT_FALSE(run.dumped_core()) << c.what;
-    EXPECT_EQ(run.Stderr(),
-              "tabulon: stopped by " + std::string(c.name) + "; the page was not replaced\n")
-        << c.what << ": the run's own end, not the signal's";
-    EXPECT_EQ(Inputs(dir.path()), files) << c.what;
-    for (const int fd : {ends[0], ends[1], fifo})
-      if (fd >= 0) close(fd);
+    testing::BatchProcess run(In(dir));
+    EXPECT_EQ(run.Wait(std::chrono::milliseconds(5000)), 75);
+    EXPECT_EQ(run.Stderr(), "tabulon: header.txt: Path/File access error (error 75)\n");
+    EXPECT_EQ(PageIn(dir.path()), "(no page)");
+    EXPECT_EQ(Inputs(dir.path()), files);
+    if (writer >= 0) close(writer);
   }
 }
 

@@ -25,7 +25,7 @@ std::string Slurp(const fs::path& path) {
 
 // Only async-signal-safe calls between fork and exec.
 [[noreturn]] void StartChild(const BatchOptions& o, const char* out_path, const char* err_path,
-                             char* const* argv) {
+                             char* const* argv, char* const* envp) {
   setsid();
   const int in = open("/dev/null", O_RDONLY);
   const int out =
@@ -51,11 +51,12 @@ std::string Slurp(const fs::path& path) {
     setrlimit(RLIMIT_AS, &limit);
   }
   // The test's own signal settings are not the program's to inherit.
+  if (o.umask) umask(*o.umask);
   sigset_t none;
   sigemptyset(&none);
   sigprocmask(SIG_SETMASK, &none, nullptr);
-  for (const int s : {SIGPIPE, SIGXFSZ, SIGINT, SIGTERM, SIGHUP}) signal(s, SIG_DFL);
-  execv(argv[0], argv);
+  for (int s = 1; s < NSIG; ++s) signal(s, SIG_DFL);
+  execve(argv[0], argv, envp);
   _exit(127);
 }
 
@@ -73,9 +74,15 @@ BatchProcess::BatchProcess(BatchOptions options) {
   std::vector<char*> argv;
   for (std::string& arg : args) argv.push_back(arg.data());
   argv.push_back(nullptr);
+  std::vector<std::string> variables = options.environment;
+  for (char** variable = environ; *variable != nullptr; ++variable)
+    variables.emplace_back(*variable);
+  std::vector<char*> envp;
+  for (std::string& variable : variables) envp.push_back(variable.data());
+  envp.push_back(nullptr);
   pid_ = fork();
   if (pid_ < 0) throw std::runtime_error("fork failed");
-  if (pid_ == 0) StartChild(options, out.c_str(), err.c_str(), argv.data());
+  if (pid_ == 0) StartChild(options, out.c_str(), err.c_str(), argv.data(), envp.data());
 }
 
 BatchProcess::~BatchProcess() {

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <sys/types.h>
 
 #include <chrono>
@@ -24,6 +25,8 @@ struct BatchOptions {
   bool close_stderr = false;
   std::optional<rlim_t> file_size_limit;      // RLIMIT_FSIZE, in bytes
   std::optional<rlim_t> address_space_limit;  // RLIMIT_AS, in bytes
+  std::optional<mode_t> umask;                // the test's own when unset
+  std::vector<std::string> environment;       // NAME=value, added to the test's own
   std::string program = TABULON_PROGRAM;
 };
 
@@ -43,6 +46,7 @@ class BatchProcess {
   std::string Stderr() const;
 
   void Signal(int signal);
+  pid_t pid() const { return pid_; }
   // True once the program holds a descriptor open on `path` (a FIFO, /dev/zero);
   // false when it ends or `limit` passes first.
   bool WaitUntilHolding(const std::filesystem::path& path,

@@ -1,0 +1,206 @@
+// A root job writing a page that belongs to another account, run as the built program:
+// the page keeps its owner, group, mode and access ACL, the hidden page is private while
+// the run goes, and another account's page in a sticky folder is left alone.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <sys/xattr.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdint>
+#include <cstring>
+#include <filesystem>
+#include <optional>
+#include <string>
+
+#include "nightly_job/job_folder.h"
+#include "support/batch_process.h"
+#include "support/file_tree.h"
+#include "support/temp_dir.h"
+
+namespace tabulon {
+namespace {
+
+namespace fs = std::filesystem;
+using testing::StatOf;
+using testing::TempDir;
+
+// Ids of no account on the machine: root may give them to files all the same.
+constexpr uid_t kWebUser = 4242;
+constexpr gid_t kWebGroup = 4243;
+constexpr gid_t kFolderGroup = 4245;
+constexpr gid_t kReaderGroup = 4246;
+
+const std::string kOldPage = "<p>last night's page</p>\r\n";
+
+struct Owned {
+  uid_t uid;
+  gid_t gid;
+  unsigned mode;
+  friend bool operator==(const Owned&, const Owned&) = default;
+};
+
+std::ostream& operator<<(std::ostream& out, const Owned& o) {
+  return out << o.uid << ":" << o.gid << " " << std::oct << o.mode << std::dec;
+}
+
+Owned OwnedOf(const fs::path& path) {
+  const struct stat info = StatOf(path);
+  return {info.st_uid, info.st_gid, static_cast<unsigned>(info.st_mode) & 07777};
+}
+
+// A run of the job in `dir` whose page is web/page.html, under umask 022.
+int RunJob(const TempDir& dir) {
+  testing::BatchOptions options = testing::JobIn(dir.path());
+  options.umask = 022;
+  return testing::RunBatch(options).status;
+}
+
+// The web folder, and the old page in it when `old` is set.
+void MakeWebFolder(const TempDir& dir, unsigned folder_mode, gid_t folder_group,
+                   const std::optional<Owned>& old) {
+  testing::WriteJob(dir.path(), "web/page.html");
+  fs::create_directory(dir / "web");
+  ASSERT_EQ(chown((dir / "web").c_str(), 0, folder_group), 0);
+  ASSERT_EQ(chmod((dir / "web").c_str(), folder_mode), 0);
+  if (!old) return;
+  testing::WriteFile(dir / "web/page.html", kOldPage);
+  ASSERT_EQ(chown((dir / "web/page.html").c_str(), old->uid, old->gid), 0);
+  ASSERT_EQ(chmod((dir / "web/page.html").c_str(), old->mode), 0);
+}
+
+TEST(PageOwner, TheOldPagesOwnerGroupAndModeStayAsRoot) {
+  if (!testing::AsRoot()) GTEST_SKIP() << "needs root, to give files to other accounts";
+  struct Case {
+    const char* what;
+    unsigned folder_mode;
+    gid_t folder_group;
+    std::optional<Owned> old;
+    Owned expected;
+  };
+  const Case cases[] = {
+      {"the web account's page",
+       0755,
+       0,
+       Owned{kWebUser, kWebGroup, 0640},
+       {kWebUser, kWebGroup, 0640}},
+      {"in a setgid folder of another group",
+       02775,
+       kFolderGroup,
+       Owned{kWebUser, kWebGroup, 0604},
+       {kWebUser, kWebGroup, 0604}},
+      {"a new page", 0755, 0, std::nullopt, {0, 0, 0644}},
+      {"a new page in a setgid folder", 02775, kFolderGroup, std::nullopt, {0, kFolderGroup, 0644}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    TempDir dir;
+    MakeWebFolder(dir, c.folder_mode, c.folder_group, c.old);
+    ASSERT_EQ(RunJob(dir), 0);
+    EXPECT_NE(testing::ReadFile(dir / "web/page.html"), kOldPage);
+    EXPECT_EQ(OwnedOf(dir / "web/page.html"), c.expected);
+  }
+}
+
+// The access ACL in the kernel's own form (what the "system.posix_acl_access"
+// attribute holds): the web account may write, one more group may read, others nothing.
+std::string ReaderAcl() {
+  struct Entry {
+    std::uint16_t tag, perm;
+    std::uint32_t id;
+  };
+  constexpr std::uint32_t kNoId = 0xFFFFFFFF;
+  const std::uint32_t version = 2;
+  const Entry entries[] = {{0x01, 6, kNoId},        {0x02, 6, kWebUser}, {0x04, 4, kNoId},
+                           {0x08, 4, kReaderGroup}, {0x10, 6, kNoId},    {0x20, 0, kNoId}};
+  std::string acl(reinterpret_cast<const char*>(&version), sizeof version);
+  acl.append(reinterpret_cast<const char*>(entries), sizeof entries);
+  return acl;
+}
+
+std::string AclOf(const fs::path& path) {
+  char buffer[256];
+  const ssize_t size = getxattr(path.c_str(), "system.posix_acl_access", buffer, sizeof buffer);
+  return size < 0 ? std::string("(none: ") + std::strerror(errno) + ")" : std::string(buffer, size);
+}
+
+TEST(PageOwner, TheOldPagesAccessAclStaysAsRoot) {
+  if (!testing::AsRoot()) GTEST_SKIP() << "needs root, to give files to other accounts";
+  for (const bool setgid : {false, true}) {
+    SCOPED_TRACE(setgid ? "in a setgid folder" : "in a plain folder");
+    TempDir dir;
+    MakeWebFolder(dir, setgid ? 02775 : 0755, setgid ? kFolderGroup : 0,
+                  Owned{kWebUser, kWebGroup, 0640});
+    const std::string acl = ReaderAcl();
+    if (setxattr((dir / "web/page.html").c_str(), "system.posix_acl_access", acl.data(), acl.size(),
+                 0) != 0)
+      GTEST_SKIP() << "the file system of " << dir.path()
+                   << " takes no ACL: " << std::strerror(errno);
+    const Owned before = OwnedOf(dir / "web/page.html");  // the mask is the group bits now
+    ASSERT_EQ(RunJob(dir), 0);
+    EXPECT_NE(testing::ReadFile(dir / "web/page.html"), kOldPage);
+    EXPECT_EQ(AclOf(dir / "web/page.html"), acl);
+    EXPECT_EQ(OwnedOf(dir / "web/page.html"), before);
+  }
+}
+
+// While the run is held in its log's first line, its hidden page is its user's alone,
+// whatever the umask; it gets the page's mode only when the footer is in it.
+TEST(PageOwner, TheHiddenPageIsPrivateWhileTheRunGoes) {
+  for (const mode_t umask : {mode_t{0}, mode_t{022}}) {
+    SCOPED_TRACE("umask " + std::to_string(umask));
+    TempDir dir;
+    testing::WriteJob(dir.path(), "page.html");
+    testing::WriteFile(dir / "page.html", kOldPage);
+    ASSERT_EQ(chmod((dir / "page.html").c_str(), 0666), 0);
+    testing::StalledPipe out;
+    testing::BatchOptions options = testing::JobIn(dir.path());
+    options.stdout_fd = out.write_end();
+    options.umask = umask;
+    testing::BatchProcess run(options);
+    for (int tries = 0; tries < 5000 && testing::HiddenEntries(dir.path()).empty(); ++tries)
+      usleep(2000);
+    const std::vector<std::string> hidden = testing::HiddenEntries(dir.path());
+    ASSERT_EQ(hidden.size(), 1u) << "the run never began its page";
+    ASSERT_TRUE(run.WaitUntilSleeping());
+    EXPECT_EQ(OwnedOf(dir / hidden[0]), (Owned{geteuid(), getegid(), 0600}));
+    out.Drain();
+    EXPECT_EQ(run.Wait(), 0);
+    EXPECT_EQ(OwnedOf(dir / "page.html"), (Owned{geteuid(), getegid(), 0666}));
+  }
+}
+
+// In a shared folder with the sticky bit, a page of another account, under the name
+// configured or another case of it, is refused before anything changes; the run's own
+// page there is replaced as anywhere.
+TEST(PageOwner, AnotherAccountsPageInAStickyFolderIsRefusedAsRoot) {
+  if (!testing::AsRoot()) GTEST_SKIP() << "needs root, to give files to other accounts";
+  struct Case {
+    const char* line3;
+    uid_t owner;  // of web/NODES.HTML
+    int status;
+  };
+  const Case cases[] = {
+      {"web/NODES.HTML", kWebUser, 75},
+      {"web/nodes.html", kWebUser, 75},
+      {"web/NODES.HTML", 0, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.line3) + ", NODES.HTML of uid " + std::to_string(c.owner));
+    TempDir dir;
+    testing::WriteJob(dir.path(), c.line3);
+    fs::create_directory(dir / "web");
+    ASSERT_EQ(chmod((dir / "web").c_str(), 01777), 0);
+    testing::WriteFile(dir / "web/NODES.HTML", kOldPage);
+    ASSERT_EQ(chown((dir / "web/NODES.HTML").c_str(), c.owner, c.owner), 0);
+    ASSERT_EQ(chmod((dir / "web/NODES.HTML").c_str(), 0666), 0);
+    const testing::FileTree before = testing::SnapshotTree(dir.path());
+    EXPECT_EQ(RunJob(dir), c.status);
+    if (c.status == 0) continue;
+    EXPECT_EQ(testing::TreeChanges(before, testing::SnapshotTree(dir.path())), "");
+    EXPECT_EQ(OwnedOf(dir / "web/NODES.HTML"), (Owned{c.owner, c.owner, 0666}));
+  }
+}
+
+}  // namespace
+}  // namespace tabulon
