@@ -13,6 +13,7 @@
 #include <functional>
 #include <map>
 #include <string>
+#include <utility>
 
 #include "support/batch_process.h"
 #include "support/temp_dir.h"
@@ -446,8 +447,10 @@ TEST(BatchLog, TheFileSizeLimitIsAFullDisk) {
 // A break signal while the run is held in a write that does not return: its one line on
 // standard error, the signal's status, no core, no input changed.
 TEST(BatchLog, ABreakSignalEndsABlockedRun) {
-  for (const int signal : {SIGTERM, SIGHUP, SIGINT}) {
-    SCOPED_TRACE(strsignal(signal));
+  const std::pair<int, std::string> signals[] = {
+      {SIGTERM, "SIGTERM"}, {SIGHUP, "SIGHUP"}, {SIGINT, "SIGINT"}};
+  for (const auto& [signal, name] : signals) {
+    SCOPED_TRACE(name);
     testing::TempDir dir;
     const Files files = Standard();
     BatchOptions options = In(dir);
@@ -470,7 +473,7 @@ TEST(BatchLog, ABreakSignalEndsABlockedRun) {
     EXPECT_EQ(run.Wait(), 128 + signal);
     EXPECT_FALSE(run.dumped_core());
     EXPECT_EQ(run.Stderr(),
-              "tabulon: stopped by " + SignalName(signal) + "; the page was not replaced\n")
+              "tabulon: stopped by " + name + "; the page was not replaced\n")
         << "the run's own end, not the signal's";
     EXPECT_EQ(Inputs(dir.path()), files);
     for (const int fd : ends) close(fd);
