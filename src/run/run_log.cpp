@@ -18,7 +18,7 @@ void LogOtherCandidates(const Session& session) {
   const MatchCount& found = session.candidates;
   if (log == nullptr || found.files < 2) return;
   log->Trouble("Warning: " + std::to_string(found.files) + " files match " +
-               NodelistPattern(session.state) + "; reading " + found.first_on_disk);
+               NodelistPattern(session.state) + "; reading " + session.chosen_on_disk);
 }
 
 void LogCompletion(const Session& session) {

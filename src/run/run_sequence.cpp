@@ -52,6 +52,8 @@ void RunSteps(Session& session, std::string_view argument_text) {
     DispatchLine(session);
   }
   NextStep(session);
+  CheckWholeNodelist(session);
+  NextStep(session);
   session.reader.CloseFile(state.ListFile);
   NextStep(session);
   PrepareCompletion(console);
