@@ -13,6 +13,7 @@
 #include <string>
 
 #include "support/batch_process.h"
+#include "support/nodelist_checksum.h"
 #include "support/temp_dir.h"
 
 namespace tabulon {
@@ -183,23 +184,18 @@ TEST(BatchLog, OtherCandidatesAreWarnedOf) {
     files[c.page] = "an old page\r\n";
     testing::WriteFiles(dir.path(), files);
     fs::create_directory(dir / "nodelist.dir");  // a directory matches no search
-    // The file read is the first one in directory order.
-    std::string first;
-    for (const auto& entry : fs::directory_iterator(dir.path())) {
-      const std::string name = entry.path().filename().string();
-      if (first.empty() && entry.is_regular_file() && name.rfind("nodelist.", 0) == 0 &&
-          name != c.page)
-        first = name;
-      if (first.empty() && entry.is_regular_file() && name.rfind("NodeList.", 0) == 0) first = name;
-    }
+    // The file read is the newest: here the last of the list.
+    for (std::size_t i = 0; i < c.nodelists.size(); ++i)
+      testing::SetModified(dir / c.nodelists[i], 1'700'000'000 + static_cast<std::int64_t>(i));
+    const std::string newest = c.nodelists.back();
     const BatchResult run = RunBatch(In(dir));
     EXPECT_EQ(run.status, 0) << c.what;
     EXPECT_EQ(run.err, c.warned == 0 ? std::string()
                                      : "Warning: " + std::to_string(c.warned) +
-                                           " files match nodelist.*; reading " + first + "\n")
+                                           " files match nodelist.*; reading " + newest + "\n")
         << c.what;
     EXPECT_EQ(run.out.substr(0, run.out.find('\n') + 1), kTitle) << c.what;
-    EXPECT_NE(run.out.find("\nnodelist." + first.substr(first.size() - 3) + " -> " + c.page + ": "),
+    EXPECT_NE(run.out.find("\nnodelist." + newest.substr(newest.size() - 3) + " -> " + c.page + ": "),
               std::string::npos)
         << c.what << ": " << run.out;
   }
