@@ -39,7 +39,7 @@ TEST(ErrorText, EveryNumberOfTheTableAndNoOther) {
       if (n == number) expected = text, ++listed;
     EXPECT_EQ(ErrorText(number), expected) << "error " << number;
   }
-  EXPECT_EQ(listed, 22);
+  EXPECT_EQ(listed, 23);
 }
 
 // A keyboard that notes, at the moment of the wait, what the screen had been handed
