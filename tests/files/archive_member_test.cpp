@@ -127,6 +127,23 @@ TEST_F(ArchiveMember, NoMatchingMemberIs53AndADamagedArchive80) {
   }
 }
 
+// No RAR maker comes with Debian's main archive: the fixture is a RAR 4 archive written
+// by hand, with members stored, a readme first and the list in a DOS folder.
+TEST(ArchiveMemberRar, TheListInAStoredRarArchiveIsRead) {
+  if (!ReadsArchives()) GTEST_SKIP() << "this build reads no archives (libarchive not found)";
+  const std::string archive = testing::ReadFile(TABULON_FIXTURES "/archives/nodelist.rar");
+  ASSERT_EQ(KindOfFile(archive), ArchiveKind::kReadable);
+  StringSource file(archive, 100);
+  EXPECT_EQ(ReadAll(*OpenArchiveMember(file, "NODELIST.R58", "nodelist.*")), kList);
+  // libarchive checks a RAR header's CRC (a stored member's data it hands on unchecked).
+  std::string changed = archive;
+  changed[changed.find("NODELIST.358")] = 'M';
+  const std::optional<Failure> failure = FailureReading(changed);
+  ASSERT_TRUE(failure.has_value());
+  EXPECT_EQ(failure->number(), 80) << "the member's header CRC no longer matches";
+  EXPECT_FALSE(failure->detail().empty());
+}
+
 TEST(ArchiveKind, SignaturesTellTheArchives) {
   const struct {
     std::string head;
