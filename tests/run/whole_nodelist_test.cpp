@@ -173,10 +173,12 @@ TEST(WholeNodelist, RealListsConvertWithTheirChecksumsAndFailWithOneByteChanged)
 }
 
 // The run is held at its title line (standard output a full pipe) after it opened the
-// list; the list grows meanwhile, as one still being unpacked does.
+// list; the list grows meanwhile, as one still being unpacked does. Its line 1 states
+// no checksum, so that only the change tells.
 TEST(WholeNodelist, AListGrowingDuringTheRunIsRefused) {
   testing::TempDir dir;
-  const std::string first_part = Week("358", "This_Week_BBS");
+  std::string first_part = Week("358", "This_Week_BBS");
+  first_part.replace(first_part.find(" : "), 8, "");
   testing::WriteFiles(dir.path(), {{"tabulon.cfg", "Corvale Net\r\nnodelist\r\npage.html\r\n"},
                                    {"header.txt", "<html>\r\n"},
                                    {"footer.txt", "</html>\r\n"},
