@@ -167,6 +167,18 @@ void CheckCompletePage(const FuzzInput& input, const std::optional<std::string>&
          "between the column headers and the credit row stand only well-formed rows");
 }
 
+void CheckWholeList(const FuzzInput& input, const std::optional<std::string>& page) {
+  // An archive's member is the list read; its bytes are not the input's.
+  const bool archive = input.nodelist.starts_with("PK\x03\x04") ||
+                       input.nodelist.starts_with("7z\xBC\xAF\x27\x1C") ||
+                       input.nodelist.starts_with("Rar!\x1A\x07");
+  if (const std::optional<ListChecksum> checksum = ChecksumOf(input.nodelist); checksum && !archive)
+    Expect(checksum->stated == checksum->computed,
+           "a complete run read a list whose data give the checksum its line 1 states");
+  Expect(page.has_value() && page->find("\r\n<tr><td>") != std::string::npos,
+         "a complete page has a zone, host or node row");
+}
+
 void CheckFailedPage(const FuzzInput& input, const std::optional<std::string>& page) {
   if (!page) return;
   const TemplateCopy header = CopiedTemplate(input.header);
