@@ -169,10 +169,8 @@ void CheckCompletePage(const FuzzInput& input, const std::optional<std::string>&
 
 void CheckWholeList(const FuzzInput& input, const std::optional<std::string>& page) {
   // An archive's member is the list read; its bytes are not the input's.
-  const bool archive = input.nodelist.starts_with("PK\x03\x04") ||
-                       input.nodelist.starts_with("7z\xBC\xAF\x27\x1C") ||
-                       input.nodelist.starts_with("Rar!\x1A\x07");
-  if (const std::optional<ListChecksum> checksum = ChecksumOf(input.nodelist); checksum && !archive)
+  const std::optional<ListChecksum> checksum = ChecksumOf(input.nodelist);
+  if (checksum && !IsPacked(input.nodelist))
     Expect(checksum->stated == checksum->computed,
            "a complete run read a list whose data give the checksum its line 1 states");
   Expect(page.has_value() && page->find("\r\n<tr><td>") != std::string::npos,

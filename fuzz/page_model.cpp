@@ -114,6 +114,13 @@ bool SplitRows(std::string_view bytes, std::vector<std::string_view>& rows) {
   return true;
 }
 
+bool IsPacked(std::string_view nodelist) {
+  return nodelist.starts_with("PK\x03\x04") || nodelist.starts_with("7z\xBC\xAF\x27\x1C") ||
+         nodelist.starts_with("Rar!\x1A\x07") || nodelist.starts_with("\x60\xEA") ||
+         (nodelist.size() >= 2 && nodelist[0] == '\x1a' && nodelist[1] >= '\x01' &&
+          nodelist[1] <= '\x1f');
+}
+
 std::optional<ListChecksum> ChecksumOf(std::string_view nodelist) {
   const std::size_t end = nodelist.find_first_of("\r\n\x1a");
   std::string line;

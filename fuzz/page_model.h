@@ -43,4 +43,8 @@ struct ListChecksum {
 };
 std::optional<ListChecksum> ChecksumOf(std::string_view nodelist);
 
+// True when the nodelist begins with an archive's signature (ZIP, 7-Zip, RAR, ARC, ARJ):
+// it is unpacked or refused whole, not read as lines.
+bool IsPacked(std::string_view nodelist);
+
 }  // namespace tabulon::fuzz
