@@ -135,7 +135,8 @@ std::optional<ListChecksum> ChecksumOf(std::string_view nodelist) {
   std::string before = line.substr(0, line.size() - digits);
   while (!before.empty() && before.back() == ' ') before.pop_back();
   if (before.empty() || before.back() != ':') return std::nullopt;
-  ListChecksum checksum{static_cast<std::uint32_t>(std::stoul(line.substr(line.size() - digits))), 0};
+  ListChecksum checksum{static_cast<std::uint32_t>(std::stoul(line.substr(line.size() - digits))),
+                        0};
   std::string_view data;
   if (end != std::string_view::npos && nodelist[end] != '\x1a') {
     std::size_t start = end + 1;

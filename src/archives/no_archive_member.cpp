@@ -8,8 +8,7 @@ bool ReadsArchives() { return false; }
 
 std::unique_ptr<ByteSource> OpenArchiveMember(ByteSource&, std::string_view archive_path,
                                               std::string_view) {
-  Raise(Error::kFeatureUnavailable, archive_path,
-        "this build reads no archives; unpack it first");
+  Raise(Error::kFeatureUnavailable, archive_path, "this build reads no archives; unpack it first");
 }
 
 }  // namespace tabulon

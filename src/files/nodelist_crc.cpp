@@ -30,8 +30,8 @@ bool IsDigit(char byte) { return byte >= '0' && byte <= '9'; }
 
 std::uint16_t Crc16Xmodem(std::uint16_t crc, std::string_view bytes) {
   for (const char byte : bytes)
-    crc = static_cast<std::uint16_t>((crc << 8) ^
-                                     kTable[((crc >> 8) ^ static_cast<unsigned char>(byte)) & 0xff]);
+    crc = static_cast<std::uint16_t>(
+        (crc << 8) ^ kTable[((crc >> 8) ^ static_cast<unsigned char>(byte)) & 0xff]);
   return crc;
 }
 
@@ -75,7 +75,8 @@ void NodelistChecksum::Feed(const char* bytes, std::size_t size) {
         // The data runs to the first 0x1A in this piece, or to its end.
         const void* const stop = std::memchr(bytes + next, kEndOfData, size - next);
         const std::size_t run_end =
-            stop == nullptr ? size : static_cast<std::size_t>(static_cast<const char*>(stop) - bytes);
+            stop == nullptr ? size
+                            : static_cast<std::size_t>(static_cast<const char*>(stop) - bytes);
         crc_ = Crc16Xmodem(crc_, std::string_view(bytes + next, run_end - next));
         next = run_end;
         if (stop != nullptr) phase_ = Phase::kEnded;

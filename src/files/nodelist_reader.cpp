@@ -43,9 +43,9 @@ void OpenNodelist(Session& session) {
   if (session.page.IsOldPage(files.Identity(state.ListFile))) Raise(Error::kFileAlreadyOpen);
   // An archive's member must match what the search looked for.
   const Text pattern = NodelistPattern(state);
-  session.nodelist = std::make_unique<NodelistInput>(
-      std::make_unique<HandleSource>(files, state.ListFile), state.NodelistPath,
-      SplitPath(pattern).name);
+  session.nodelist =
+      std::make_unique<NodelistInput>(std::make_unique<HandleSource>(files, state.ListFile),
+                                      state.NodelistPath, SplitPath(pattern).name);
   session.reader.ReadThrough(state.ListFile, *session.nodelist);
 }
 

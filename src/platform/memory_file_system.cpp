@@ -1,8 +1,7 @@
 #include "platform/memory_file_system.h"
 
-#include <cstdio>
-
 #include <algorithm>
+#include <cstdio>
 #include <utility>
 
 #include "common/failure.h"

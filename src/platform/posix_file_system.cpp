@@ -357,9 +357,9 @@ Text PosixFileSystem::FindFirstMatch(std::string_view pattern, const SearchSkips
     if (Skipped(name, IdOf(info), skips)) continue;
     if (count == nullptr) return UCase(name);
     if (count->files++ == 0) count->first_on_disk = Text(name);
-    count->matches.push_back({Text(name), static_cast<std::int64_t>(info.st_mtim.tv_sec) *
-                                                  1'000'000'000 +
-                                              info.st_mtim.tv_nsec});
+    count->matches.push_back(
+        {Text(name),
+         static_cast<std::int64_t>(info.st_mtim.tv_sec) * 1'000'000'000 + info.st_mtim.tv_nsec});
   }
   return count == nullptr || count->files == 0 ? Text() : UCase(count->first_on_disk);
 }

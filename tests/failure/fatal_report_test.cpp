@@ -30,7 +30,8 @@ TEST(ErrorText, EveryNumberOfTheTableAndNoOther) {
       {67, "Too many files"},         {68, "Device unavailable"},
       {70, "Permission denied"},      {71, "Disk not ready"},
       {72, "Disk-media error"},       {73, "Feature unavailable"},
-      {75, "Path/File access error"}, {76, "Path not found"}, {80, "Damaged nodelist"},
+      {75, "Path/File access error"}, {76, "Path not found"},
+      {80, "Damaged nodelist"},
   };
   int listed = 0;
   for (int number = -1; number <= 5000; ++number) {

@@ -70,9 +70,11 @@ TEST_F(ArchiveMember, TheFirstMatchingMemberIsStreamedWhereverItSits) {
     std::vector<std::pair<std::string, std::string>> files;
   } cases[] = {
       {"ZIP, at the top", "zip -q out.a NODELIST.358", {{"NODELIST.358", kList}}},
-      {"ZIP, in a folder, after a readme", "zip -q -r out.a README.TXT lists",
+      {"ZIP, in a folder, after a readme",
+       "zip -q -r out.a README.TXT lists",
        {{"README.TXT", "read me"}, {"lists/fido/nodelist.358", kList}}},
-      {"ZIP, after a folder named like it", "zip -q -r out.a nodelist.d NODELIST.358",
+      {"ZIP, after a folder named like it",
+       "zip -q -r out.a nodelist.d NODELIST.358",
        {{"nodelist.d/x.txt", "x"}, {"NODELIST.358", kList}}},
       {"ZIP, stored", "zip -q -0 out.a NODELIST.358", {{"NODELIST.358", kList}}},
       {"7-Zip", "7z a -bd -t7z out.a NODELIST.358", {{"NODELIST.358", kList}}},
@@ -94,13 +96,14 @@ TEST_F(ArchiveMember, TheFirstMatchingMemberIsStreamedWhereverItSits) {
 }
 
 TEST_F(ArchiveMember, NoMatchingMemberIs53AndADamagedArchive80) {
-  const std::string archive = MadeArchive("zip -q out.a NODES.TXT OTHER.358",
-                                          {{"NODES.TXT", "x"}, {"OTHER.358", kList}});
+  const std::string archive =
+      MadeArchive("zip -q out.a NODES.TXT OTHER.358", {{"NODES.TXT", "x"}, {"OTHER.358", kList}});
   const std::string ok = MadeArchive("zip -q out.a NODELIST.358", {{"NODELIST.358", kList}});
   // A stored member with one byte of its data changed: only its CRC tells.
   std::string changed = MadeArchive("zip -q -0 out.a NODELIST.358", {{"NODELIST.358", kList}});
   const auto field = [&](std::size_t at) {
-    return static_cast<unsigned char>(changed[at]) | static_cast<unsigned char>(changed[at + 1]) << 8;
+    return static_cast<unsigned char>(changed[at]) | static_cast<unsigned char>(changed[at + 1])
+                                                         << 8;
   };
   const std::size_t data = 30 + field(26) + field(28);
   ASSERT_EQ(changed.compare(data, 10, kList, 0, 10), 0);

@@ -195,8 +195,9 @@ TEST(BatchLog, OtherCandidatesAreWarnedOf) {
                                            " files match nodelist.*; reading " + newest + "\n")
         << c.what;
     EXPECT_EQ(run.out.substr(0, run.out.find('\n') + 1), kTitle) << c.what;
-    EXPECT_NE(run.out.find("\nnodelist." + newest.substr(newest.size() - 3) + " -> " + c.page + ": "),
-              std::string::npos)
+    EXPECT_NE(
+        run.out.find("\nnodelist." + newest.substr(newest.size() - 3) + " -> " + c.page + ": "),
+        std::string::npos)
         << c.what << ": " << run.out;
   }
 }

@@ -97,7 +97,8 @@ TEST(WholeNodelist, TheNewestCandidateIsRead) {
       {"equal times: the greater name, bytewise",
        {{"NODELIST.358", Week("358", "Upper_BBS"), 1000}, {"nodelist.351", last, 1000}},
        "Last Week BBS"},
-      {"the archive newer", {{"NODELIST.Z58", packed, 2000}, {"NODELIST.351", last, 1000}},
+      {"the archive newer",
+       {{"NODELIST.Z58", packed, 2000}, {"NODELIST.351", last, 1000}},
        "Packed BBS"},
       {"the unpacked list newer",
        {{"NODELIST.Z58", packed, 2000}, {"NODELIST.358", Week("358", "Unpacked_BBS"), 2001}},
@@ -161,7 +162,8 @@ TEST(WholeNodelist, RealListsConvertWithTheirChecksumsAndFailWithOneByteChanged)
   if (!fs::is_directory(folder)) GTEST_SKIP() << "real nodelists not found at " << folder;
   int lists = 0;
   for (const auto& entry : fs::recursive_directory_iterator(folder)) {
-    if (!entry.is_regular_file() || !entry.path().filename().string().starts_with("tqwnet.")) continue;
+    if (!entry.is_regular_file() || !entry.path().filename().string().starts_with("tqwnet."))
+      continue;
     ++lists;
     SCOPED_TRACE(entry.path().string());
     std::string list = testing::ReadFile(entry.path());

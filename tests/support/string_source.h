@@ -44,7 +44,8 @@ class StringSource : public ByteSource {
 inline std::string ReadAll(ByteSource& source, std::size_t block = 4096) {
   std::string all;
   std::string buffer(block, '\0');
-  while (const std::size_t got = source.Read(buffer.data(), buffer.size())) all.append(buffer, 0, got);
+  while (const std::size_t got = source.Read(buffer.data(), buffer.size()))
+    all.append(buffer, 0, got);
   return all;
 }
 
