@@ -27,7 +27,11 @@ void CheckFailingLine(const FuzzInput& input, const RunOutcome& full) {
   const auto read_through = [](const RunOutcome& run) {
     return run.status == 0 || run.status == Number(Error::kDamagedNodelist);
   };
-  if (full.status == Number(Error::kDamagedNodelist) || IsPacked(input.nodelist)) return;
+  // A list that states a checksum is refused whole when cut inside an entry, so that what
+  // follows a failing line decides the ending: such lists are checked in CheckEnding.
+  if (full.status == Number(Error::kDamagedNodelist) || IsPacked(input.nodelist) ||
+      ChecksumOf(input.nodelist))
+    return;
   RunOutcome good = RunOnce(cut(0));
   if (!read_through(good)) return;  // the failure does not come from the nodelist's lines
   RunOutcome bad = RunOnce(cut(lines.size()));

@@ -111,6 +111,12 @@ void CheckEnding(const FuzzInput& input, const RunOutcome& outcome) {
   if (const int number = ConfigurationFailure(input))
     Expect(outcome.status == number,
            "a configuration file without three readable lines fails with its number");
+  // An entry cut off in its fields fails with 6 only in a list whose checksum holds;
+  // in one whose data do not give it, it is a cut download: 80.
+  const std::optional<ListChecksum> checksum = ChecksumOf(input.nodelist);
+  if (outcome.status == Number(Error::kOverflow) && checksum && !IsPacked(input.nodelist))
+    Expect(checksum->stated == checksum->computed,
+           "an entry cut off in a list whose checksum fails ends with 80, not 6");
 }
 
 std::optional<std::string> FindPage(const FuzzInput& input, const RunOutcome& outcome) {

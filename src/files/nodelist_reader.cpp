@@ -55,17 +55,34 @@ void ReadListLine(Session& session) {
   session.reader.ReadTextLine(state.ListFile, state.CurrentLine);
 }
 
+namespace {
+
+void CheckChecksum(Session& session) {
+  const NodelistChecksum& checksum = session.nodelist->checksum();
+  if (checksum.Matches()) return;
+  session.concern = {session.state.NodelistPath, 0};  // the check is of the whole list
+  Raise(Error::kDamagedNodelist, session.state.NodelistPath,
+        "its data give checksum " + std::to_string(checksum.computed()) + ", line 1 states " +
+            std::to_string(*checksum.stated()));
+}
+
+}  // namespace
+
+void RefuseIfCut(Session& session) {
+  if (!session.nodelist || !session.nodelist->checksum().stated()) return;
+  std::string rest(64 * 1024, '\0');
+  while (session.nodelist->Read(rest.data(), rest.size()) > 0) {
+  }
+  CheckChecksum(session);
+}
+
 void CheckWholeNodelist(Session& session) {
   const NodelistInput& input = *session.nodelist;
   const Text& path = session.state.NodelistPath;
   session.concern = {path, 0};  // the checks are of the whole list, no line of it
   if (session.nodelist->Stamp() != input.opened())
     Raise(Error::kDamagedNodelist, path, "changed while it was read");
-  const NodelistChecksum& checksum = input.checksum();
-  if (!checksum.Matches())
-    Raise(Error::kDamagedNodelist, path,
-          "its data give checksum " + std::to_string(checksum.computed()) + ", line 1 states " +
-              std::to_string(*checksum.stated()));
+  CheckChecksum(session);
   const RowCounts& rows = session.rows;
   if (rows.zone + rows.host + rows.node == 0)
     Raise(Error::kDamagedNodelist, path, "no zone, host or node entry");

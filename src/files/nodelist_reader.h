@@ -23,5 +23,9 @@ void ReadListLine(Session& session);
 // the checksum its first line states, or that gave no zone, host or node row is
 // damaged (80), so that it never replaces the page.
 void CheckWholeNodelist(Session& session);
+// After an entry of the list failed to scan: reads the rest of the list, and a list
+// whose data do not give the checksum its first line states is damaged (80), a cut or
+// broken download rather than a bad entry. Returns when the checksum holds or there is none.
+void RefuseIfCut(Session& session);
 
 }  // namespace tabulon

@@ -22,6 +22,15 @@ void NextStep(Session& session) {
   if (const int signal = session.platform.keyboard.PendingBreak()) throw BreakRequest(signal);
 }
 
+void ReadAllLines(Session& session) {
+  for (;;) {
+    NextStep(session);
+    if (session.reader.AtTextEnd(session.state.ListFile)) break;
+    ReadListLine(session);
+    DispatchLine(session);
+  }
+}
+
 void RunSteps(Session& session, std::string_view argument_text) {
   RunState& state = session.state;
   Console& console = session.platform.console;
@@ -45,11 +54,12 @@ void RunSteps(Session& session, std::string_view argument_text) {
   LogTitle(session);
   NextStep(session);
   WriteTableHead(state, session.page);
-  for (;;) {
-    NextStep(session);
-    if (session.reader.AtTextEnd(state.ListFile)) break;
-    ReadListLine(session);
-    DispatchLine(session);
+  try {
+    ReadAllLines(session);
+  } catch (const Failure& failure) {
+    // An entry cut off in its fields is most often a download cut short.
+    if (failure.error() == Error::kOverflow) RefuseIfCut(session);
+    throw;
   }
   NextStep(session);
   CheckWholeNodelist(session);

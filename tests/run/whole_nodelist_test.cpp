@@ -118,23 +118,28 @@ TEST(WholeNodelist, WhatIsNoWholeListKeepsTheOldPageWith80) {
   changed[changed.find("This_Week")] = 't';
   const std::string no_entry =
       WithChecksum(";A Corvale Nodelist -- Day number 358 : 00000\r\n;A nothing yet\r\n\x1a");
+  std::string unstated = good;
+  unstated.replace(unstated.find(" : "), 8, "");
   const struct {
     const char* what;
     std::string list;
+    int status;
   } cases[] = {
-      {"cut short", good.substr(0, good.size() / 2)},
-      {"one byte changed", changed},
-      {"comments only", no_entry},
-      {"nothing but its 0x1A", "\x1a"},
-      {"empty", ""},
-      {"a web page", "<html>\r\n<body>Not found</body>\r\n</html>\r\n"},
+      {"cut at a line end", good.substr(0, good.find(",1,")), 80},
+      {"cut inside an entry", good.substr(0, good.find("Sys_One")), 80},
+      {"cut inside an entry, no checksum stated", unstated.substr(0, unstated.find("Sys_One")), 6},
+      {"one byte changed", changed, 80},
+      {"comments only", no_entry, 80},
+      {"nothing but its 0x1A", "\x1a", 80},
+      {"empty", "", 80},
+      {"a web page", "<html>\r\n<body>Not found</body>\r\n</html>\r\n", 80},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
     const Outcome run = RunOn({{"nodelist.358", c.list, 1000}});
-    EXPECT_EQ(run.status, 80);
+    EXPECT_EQ(run.status, c.status);
     EXPECT_EQ(run.page, kOldPage);
-    EXPECT_NE(run.err.find("Damaged nodelist"), std::string::npos) << run.err;
+    if (c.status == 80) EXPECT_NE(run.err.find("Damaged nodelist"), std::string::npos) << run.err;
   }
 }
 
@@ -146,8 +151,7 @@ TEST(WholeNodelist, AnInboundFolderGivesTheArchivesListOrKeepsTheOldPage) {
   const std::string week = Week("358", "This_Week_BBS");
   const Candidate archive{"NODELIST.Z58", Zipped(week), 3000};
   const Candidate last{"NODELIST.351", Week("351", "Last_Week_BBS"), 1000};
-  // Cut at a line end, as a broken download may be (cut inside an entry, it fails with 6).
-  Candidate cut{"NODELIST.358", week.substr(0, week.find(",1,")), 2000};
+  Candidate cut{"NODELIST.358", week.substr(0, week.size() - 40), 2000};
   Outcome run = RunOn({archive, last, cut});
   EXPECT_EQ(run.status, 0) << run.err;
   EXPECT_NE(run.page.find("<td>This Week BBS</td>"), std::string::npos);
