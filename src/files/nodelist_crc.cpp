@@ -11,27 +11,43 @@ constexpr char kEndOfData = '\x1a';
 // holds any stated checksum's ending with room to spare (the reader refuses longer lines).
 constexpr std::size_t kFirstLineLimit = 32767;
 
-constexpr std::array<std::uint16_t, 256> MakeTable() {
-  std::array<std::uint16_t, 256> table{};
+// kTables[k][b]: the CRC of the byte b followed by k zero bytes. kTables[0] is the usual
+// byte-at-a-time table; the others let Crc16Xmodem take eight bytes a step ("slicing by
+// eight"), which took the checksum from a fifth of a run over a large list to a few percent.
+using Tables = std::array<std::array<std::uint16_t, 256>, 8>;
+
+constexpr Tables MakeTables() {
+  Tables tables{};
   for (unsigned byte = 0; byte < 256; ++byte) {
     std::uint16_t crc = static_cast<std::uint16_t>(byte << 8);
     for (int bit = 0; bit < 8; ++bit)
       crc = static_cast<std::uint16_t>((crc & 0x8000) ? (crc << 1) ^ 0x1021 : crc << 1);
-    table[byte] = crc;
+    tables[0][byte] = crc;
   }
-  return table;
+  for (std::size_t k = 1; k < tables.size(); ++k)
+    for (unsigned byte = 0; byte < 256; ++byte) {
+      const std::uint16_t before = tables[k - 1][byte];
+      tables[k][byte] = static_cast<std::uint16_t>((before << 8) ^ tables[0][before >> 8]);
+    }
+  return tables;
 }
 
-constexpr std::array<std::uint16_t, 256> kTable = MakeTable();
+constexpr Tables kTables = MakeTables();
 
 bool IsDigit(char byte) { return byte >= '0' && byte <= '9'; }
 
 }  // namespace
 
 std::uint16_t Crc16Xmodem(std::uint16_t crc, std::string_view bytes) {
-  for (const char byte : bytes)
+  const auto at = [&bytes](std::size_t i) { return static_cast<unsigned char>(bytes[i]); };
+  std::size_t i = 0;
+  for (; i + 8 <= bytes.size(); i += 8)
     crc = static_cast<std::uint16_t>(
-        (crc << 8) ^ kTable[((crc >> 8) ^ static_cast<unsigned char>(byte)) & 0xff]);
+        kTables[7][at(i) ^ (crc >> 8)] ^ kTables[6][at(i + 1) ^ (crc & 0xff)] ^
+        kTables[5][at(i + 2)] ^ kTables[4][at(i + 3)] ^ kTables[3][at(i + 4)] ^
+        kTables[2][at(i + 5)] ^ kTables[1][at(i + 6)] ^ kTables[0][at(i + 7)]);
+  for (; i < bytes.size(); ++i)
+    crc = static_cast<std::uint16_t>((crc << 8) ^ kTables[0][(crc >> 8) ^ at(i)]);
   return crc;
 }
 

@@ -20,8 +20,19 @@ TEST(NodelistCrc, IsTheXmodemCrc) {
   EXPECT_EQ(Crc16Xmodem(0, "123456789"), 0x31C3);
   EXPECT_EQ(Crc16Xmodem(0, ""), 0);
   EXPECT_EQ(Crc16Xmodem(Crc16Xmodem(0, "1234"), "56789"), 0x31C3) << "carried on piece by piece";
-  const std::string bytes = "\0\r\n\x1a\xff\x80 Some_BBS,1-555"s;
-  EXPECT_EQ(Crc16Xmodem(0, bytes), testing::XmodemCrc(bytes));
+  // Every length and start, so that each way through the eight-byte steps is taken, and
+  // carried on from a CRC that is not 0 as one byte at a time carries it.
+  std::string bytes = "\0\r\n\x1a\xff\x80 Some_BBS,1-555"s;
+  for (int i = 0; i < 200; ++i) bytes += static_cast<char>(i * 37 + 11);
+  for (std::size_t start = 0; start < 9; ++start)
+    for (std::size_t size = 0; start + size <= bytes.size(); ++size) {
+      const std::string_view piece = std::string_view(bytes).substr(start, size);
+      ASSERT_EQ(Crc16Xmodem(0, piece), testing::XmodemCrc(piece)) << start << "+" << size;
+      std::uint16_t by_bytes = 0x1d0f;
+      for (std::size_t i = 0; i < piece.size(); ++i)
+        by_bytes = Crc16Xmodem(by_bytes, piece.substr(i, 1));
+      ASSERT_EQ(Crc16Xmodem(0x1d0f, piece), by_bytes) << start << "+" << size;
+    }
 }
 
 TEST(NodelistCrc, LineOneStatesANumberAfterAColonAtItsEnd) {
