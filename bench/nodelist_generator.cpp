@@ -1,7 +1,10 @@
 #include "nodelist_generator.h"
 
 #include <array>
+#include <cstdio>
 #include <string>
+
+#include "files/nodelist_crc.h"
 
 namespace tabulon::bench {
 namespace {
@@ -134,8 +137,8 @@ struct Entry {
 class Generator {
  public:
   Generator(std::int64_t line_count, std::uint64_t seed,
-            const std::function<void(std::string_view)>& sink)
-      : limit_(line_count), random_(seed), sink_(sink) {}
+            const std::function<void(std::string_view)>& sink, std::string_view checksum)
+      : limit_(line_count), checksum_(checksum), random_(seed), sink_(sink) {}
 
   NodelistTally Run() {
     Preamble();
@@ -177,7 +180,7 @@ class Generator {
   }
 
   void Preamble() {
-    Comment(";A", "Benchnet Nodelist for Friday, August 21, 2026 -- Day number 233 : 18117");
+    Comment(";A", "Benchnet Nodelist for Friday, August 21, 2026 -- Day number 233 : " + checksum_);
     Comment(";A", "");
     Comment(";A", " Copyright 2018-2026, Benchnet & friends, All rights reserved");
     Comment(";S", "08/26/2018 Benchnet is born!");
@@ -296,6 +299,7 @@ class Generator {
   }
 
   const std::int64_t limit_;
+  const std::string checksum_;
   Random random_;
   const std::function<void(std::string_view)>& sink_;
   NodelistTally tally_;
@@ -308,7 +312,21 @@ class Generator {
 
 NodelistTally GenerateNodelist(std::int64_t line_count, std::uint64_t seed,
                                const std::function<void(std::string_view)>& sink) {
-  return Generator(line_count, seed, sink).Run();
+  // Line 1 states the checksum of all that follows it, so the list is made twice: once
+  // to learn the checksum (its five digits keep every length the same), once to hand out.
+  std::uint16_t crc = 0;
+  bool first_line = true;
+  const std::function<void(std::string_view)> summing = [&](std::string_view piece) {
+    if (first_line) {
+      first_line = false;
+    } else if (piece != "\x1a") {
+      crc = Crc16Xmodem(crc, piece);
+    }
+  };
+  Generator(line_count, seed, summing, "00000").Run();
+  char stated[8];
+  std::snprintf(stated, sizeof stated, "%05u", static_cast<unsigned>(crc));
+  return Generator(line_count, seed, sink, stated).Run();
 }
 
 }  // namespace tabulon::bench

@@ -19,7 +19,8 @@ struct NodelistTally {
 };
 
 // Hands the list to `sink` piece by piece (one line with its CR LF at a time, then the
-// 0x1A): `line_count` lines in all, the same bytes for the same seed on every machine.
+// 0x1A): `line_count` lines in all, the same bytes for the same seed on every machine,
+// line 1 stating the checksum of the rest.
 NodelistTally GenerateNodelist(std::int64_t line_count, std::uint64_t seed,
                                const std::function<void(std::string_view)>& sink);
 

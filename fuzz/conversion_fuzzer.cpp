@@ -18,6 +18,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   CheckScreen(input, outcome);
   if (outcome.status == 0) {
     CheckCompletePage(input, page);
+    CheckWholeList(input, page);
     CheckNoOverlongLineRead(input, page);
   } else {
     CheckFailedPage(input, outcome.written);

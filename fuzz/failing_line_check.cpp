@@ -2,6 +2,7 @@
 
 #include <vector>
 
+#include "common/error.h"
 #include "expect.h"
 #include "outcome_checks.h"
 #include "page_model.h"
@@ -21,16 +22,26 @@ void CheckFailingLine(const FuzzInput& input, const RunOutcome& full) {
     return shorter;
   };
 
+  // A list read to its end without a failing line completes, or is refused whole (80:
+  // no entry, or its checksum): a shorter list is no longer the list line 1 stated.
+  const auto read_through = [](const RunOutcome& run) {
+    return run.status == 0 || run.status == Number(Error::kDamagedNodelist);
+  };
+  // A list that states a checksum is refused whole when cut inside an entry, so that what
+  // follows a failing line decides the ending: such lists are checked in CheckEnding.
+  if (full.status == Number(Error::kDamagedNodelist) || IsPacked(input.nodelist) ||
+      ChecksumOf(input.nodelist))
+    return;
   RunOutcome good = RunOnce(cut(0));
-  if (good.status != 0) return;  // the failure does not come from the nodelist's lines
+  if (!read_through(good)) return;  // the failure does not come from the nodelist's lines
   RunOutcome bad = RunOnce(cut(lines.size()));
-  Expect(bad.status != 0, "nothing after the nodelist's first 0x1A changes the run");
+  Expect(!read_through(bad), "nothing after the nodelist's first 0x1A changes the run");
   std::size_t good_lines = 0;
   std::size_t bad_lines = lines.size();
   while (bad_lines - good_lines > 1) {
     const std::size_t middle = good_lines + (bad_lines - good_lines) / 2;
     RunOutcome trial = RunOnce(cut(middle));
-    if (trial.status == 0) {
+    if (read_through(trial)) {
       good_lines = middle;
       good = std::move(trial);
     } else {
@@ -41,12 +52,20 @@ void CheckFailingLine(const FuzzInput& input, const RunOutcome& full) {
   Expect(bad.status == full.status && bad.written == page,
          "a run that fails on a line ends the same whatever follows that line");
 
+  // The rows of the lines before the failing one: the page of those lines without its
+  // closing lines, or, refused whole, what that run wrote before it removed its page.
   const FuzzInput before = cut(good_lines);
-  const std::optional<std::string> good_page = FindPage(before, good);
-  CheckCompletePage(before, good_page);
-  const std::size_t closing =
-      Joined(TableFootLines(kToday)).size() + Joined(CopiedTemplate(before.footer).lines).size();
-  const std::string_view kept = std::string_view(*good_page).substr(0, good_page->size() - closing);
+  std::string kept;
+  if (good.status == 0) {
+    const std::optional<std::string> good_page = FindPage(before, good);
+    CheckCompletePage(before, good_page);
+    const std::size_t closing =
+        Joined(TableFootLines(kToday)).size() + Joined(CopiedTemplate(before.footer).lines).size();
+    kept = good_page->substr(0, good_page->size() - closing);
+  } else {
+    Expect(good.written.has_value(), "a list refused whole was read into a new page");
+    kept = *good.written;
+  }
   Expect(page.has_value() && page->starts_with(kept),
          "the page keeps every row of the lines before the failing one");
 

@@ -111,6 +111,12 @@ void CheckEnding(const FuzzInput& input, const RunOutcome& outcome) {
   if (const int number = ConfigurationFailure(input))
     Expect(outcome.status == number,
            "a configuration file without three readable lines fails with its number");
+  // An entry cut off in its fields fails with 6 only in a list whose checksum holds;
+  // in one whose data do not give it, it is a cut download: 80.
+  const std::optional<ListChecksum> checksum = ChecksumOf(input.nodelist);
+  if (outcome.status == Number(Error::kOverflow) && checksum && !IsPacked(input.nodelist))
+    Expect(checksum->stated == checksum->computed,
+           "an entry cut off in a list whose checksum fails ends with 80, not 6");
 }
 
 std::optional<std::string> FindPage(const FuzzInput& input, const RunOutcome& outcome) {
@@ -165,6 +171,16 @@ void CheckCompletePage(const FuzzInput& input, const std::optional<std::string>&
                                                   page->size() - front.size() - back.size()),
                    rows),
          "between the column headers and the credit row stand only well-formed rows");
+}
+
+void CheckWholeList(const FuzzInput& input, const std::optional<std::string>& page) {
+  // An archive's member is the list read; its bytes are not the input's.
+  const std::optional<ListChecksum> checksum = ChecksumOf(input.nodelist);
+  if (checksum && !IsPacked(input.nodelist))
+    Expect(checksum->stated == checksum->computed,
+           "a complete run read a list whose data give the checksum its line 1 states");
+  Expect(page.has_value() && page->find("\r\n<tr><td>") != std::string::npos,
+         "a complete page has a zone, host or node row");
 }
 
 void CheckFailedPage(const FuzzInput& input, const std::optional<std::string>& page) {

@@ -22,6 +22,9 @@ std::optional<std::string> FindPage(const FuzzInput& input, const RunOutcome& ou
 // The header's lines, the table's opening, well-formed rows, the table's end with
 // the date, and the footer's lines, with nothing before, between or after.
 void CheckCompletePage(const FuzzInput& input, const std::optional<std::string>& page);
+// A complete run read a whole list: the checksum its line 1 states, if any, is the one
+// its data give, and its page has a zone, host or node row.
+void CheckWholeList(const FuzzInput& input, const std::optional<std::string>& page);
 
 // What a failed run wrote to its new page before removing it is a whole-line prefix of
 // such a page: nothing after the header unless all of it, nothing after the table's

@@ -114,4 +114,44 @@ bool SplitRows(std::string_view bytes, std::vector<std::string_view>& rows) {
   return true;
 }
 
+bool IsPacked(std::string_view nodelist) {
+  return nodelist.starts_with("PK\x03\x04") || nodelist.starts_with("7z\xBC\xAF\x27\x1C") ||
+         nodelist.starts_with("Rar!\x1A\x07") || nodelist.starts_with("\x60\xEA") ||
+         (nodelist.size() >= 2 && nodelist[0] == '\x1a' && nodelist[1] >= '\x01' &&
+          nodelist[1] <= '\x1f');
+}
+
+std::optional<ListChecksum> ChecksumOf(std::string_view nodelist) {
+  const std::size_t end = nodelist.find_first_of("\r\n\x1a");
+  std::string line;
+  for (const char byte : nodelist.substr(0, end))
+    if (byte != '\0') line += byte;
+  while (!line.empty() && line.back() == ' ') line.pop_back();
+  std::size_t digits = 0;
+  while (digits < line.size() && digits < 6 && line[line.size() - 1 - digits] >= '0' &&
+         line[line.size() - 1 - digits] <= '9')
+    ++digits;
+  if (digits == 0 || digits > 5) return std::nullopt;
+  std::string before = line.substr(0, line.size() - digits);
+  while (!before.empty() && before.back() == ' ') before.pop_back();
+  if (before.empty() || before.back() != ':') return std::nullopt;
+  ListChecksum checksum{static_cast<std::uint32_t>(std::stoul(line.substr(line.size() - digits))),
+                        0};
+  std::string_view data;
+  if (end != std::string_view::npos && nodelist[end] != '\x1a') {
+    std::size_t start = end + 1;
+    if (nodelist[end] == '\r' && start < nodelist.size() && nodelist[start] == '\n') ++start;
+    data = nodelist.substr(start);
+    data = data.substr(0, data.find('\x1a'));
+  }
+  unsigned crc = 0;
+  for (const char byte : data) {
+    crc ^= static_cast<unsigned>(static_cast<unsigned char>(byte)) << 8;
+    for (int bit = 0; bit < 8; ++bit) crc = (crc & 0x8000) ? ((crc << 1) ^ 0x1021) : (crc << 1);
+    crc &= 0xffff;
+  }
+  checksum.computed = static_cast<std::uint16_t>(crc);
+  return checksum;
+}
+
 }  // namespace tabulon::fuzz

@@ -3,6 +3,8 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -31,5 +33,18 @@ std::string Joined(const std::vector<std::string>& lines,
 // rows, each with its CR LF. Returns false when some part is no well-formed row:
 // five cells for an entry, one for a comment, values escaped, names cleaned.
 bool SplitRows(std::string_view bytes, std::vector<std::string_view>& rows);
+
+// A nodelist's line 1 (up to its CR, LF or 0x1A, NUL bytes dropped) ends in ":", blanks,
+// 1 to 5 digits and blanks: that number, and the CRC-16 (XMODEM) of the bytes after the
+// line's end (CR LF, CR or LF) up to the first 0x1A. None when line 1 states nothing.
+struct ListChecksum {
+  std::uint32_t stated = 0;
+  std::uint16_t computed = 0;
+};
+std::optional<ListChecksum> ChecksumOf(std::string_view nodelist);
+
+// True when the nodelist begins with an archive's signature (ZIP, 7-Zip, RAR, ARC, ARJ):
+// it is unpacked or refused whole, not read as lines.
+bool IsPacked(std::string_view nodelist);
 
 }  // namespace tabulon::fuzz

@@ -9,6 +9,10 @@ command -v ninja >/dev/null || missing+=(ninja-build)
 command -v g++ >/dev/null || missing+=(g++)
 [ -e /usr/include/gtest/gtest.h ] || missing+=(libgtest-dev libgmock-dev)
 [ -e /usr/include/benchmark/benchmark.h ] || missing+=(libbenchmark-dev)
+# Packed nodelists are read through libarchive; the archive tests make ZIP and 7-Zip files.
+pkg-config --exists libarchive 2>/dev/null || missing+=(pkg-config libarchive-dev)
+command -v zip >/dev/null || missing+=(zip)
+command -v 7z >/dev/null || missing+=(p7zip-full)
 # The man page check renders it with groff.
 command -v groff >/dev/null || missing+=(groff-base)
 # The real-terminal check runs the program in tmux.

@@ -27,6 +27,7 @@ enum class Error : int {
   kFeatureUnavailable = 73,
   kPathFileAccessError = 75,
   kPathNotFound = 76,
+  kDamagedNodelist = 80,
 };
 
 constexpr int Number(Error error) { return static_cast<int>(error); }

@@ -10,7 +10,7 @@ namespace tabulon {
 namespace {
 
 // The message of every error, beside its name.
-constexpr std::array<std::pair<Error, std::string_view>, 22> kMessages{{
+constexpr std::array<std::pair<Error, std::string_view>, 23> kMessages{{
     {Error::kIllegalFunctionCall, "Illegal function call"},
     {Error::kOverflow, "Overflow"},
     {Error::kOutOfMemory, "Out of memory"},
@@ -33,6 +33,7 @@ constexpr std::array<std::pair<Error, std::string_view>, 22> kMessages{{
     {Error::kFeatureUnavailable, "Feature unavailable"},
     {Error::kPathFileAccessError, "Path/File access error"},
     {Error::kPathNotFound, "Path not found"},
+    {Error::kDamagedNodelist, "Damaged nodelist"},
 }};
 
 }  // namespace

@@ -4,6 +4,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 
 namespace tabulon {
 
@@ -23,6 +24,11 @@ class ByteSource {
   virtual std::size_t Read(char* buffer, std::size_t size) = 0;
   // The stamp of the file the bytes come from (for an archive member, the archive's).
   virtual SourceStamp Stamp() = 0;
+  // Moves where the next read begins (`whence`: SEEK_SET, SEEK_CUR or SEEK_END) and
+  // gives the new offset from the start; none from a source that cannot move (a stream).
+  virtual std::optional<std::int64_t> Seek(std::int64_t /*offset*/, int /*whence*/) {
+    return std::nullopt;
+  }
 };
 
 }  // namespace tabulon

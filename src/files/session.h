@@ -3,8 +3,10 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 
 #include "common/run_state.h"
+#include "files/nodelist_input.h"
 #include "files/output_page.h"
 #include "files/text_file_reader.h"
 #include "platform/platform.h"
@@ -32,10 +34,12 @@ struct Session {
 
   RunState state;
   Platform platform;
+  std::unique_ptr<NodelistInput> nodelist;  // what the reader reads ListFile through
   TextFileReader reader;
   Concern concern;
   RowCounts rows;
   MatchCount candidates;  // the files the nodelist search matched
+  Text chosen_on_disk;    // the one of them read, its name as on disk
   OutputPage page;        // last, so that it goes first: a page not completed is removed
 };
 

@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "common/failure.h"
+#include "files/handle_source.h"
 
 namespace tabulon {
 namespace {
@@ -18,6 +19,8 @@ constexpr std::size_t kBlockSize = 64 * 1024;
 
 struct TextFileReader::Source {
   int handle = 0;
+  std::unique_ptr<ByteSource> own_input;  // the file itself, unless a caller's input reads it
+  ByteSource* input = nullptr;
   // The block read ahead, with a NUL after the bytes it holds.
   std::unique_ptr<char[]> block = std::make_unique<char[]>(kBlockSize + 1);
   std::size_t next = 0;  // first unread byte of the block
@@ -46,19 +49,26 @@ bool TextFileReader::Forget(int handle) {
 bool TextFileReader::Fill(Source& source) {
   if (source.next < source.end) return true;
   source.next = 0;
-  source.end = files_.Read(source.handle, source.block.get(), kBlockSize);
+  source.end = source.input->Read(source.block.get(), kBlockSize);
   source.block[source.end] = kNul;
   return source.end > 0;
 }
 
 int TextFileReader::OpenTextFile(std::string_view path) {
   const int handle = files_.Open(path);
+  auto file = std::make_unique<HandleSource>(files_, handle);
+  ReadThrough(handle, *file);
+  sources_.back()->own_input = std::move(file);
+  return handle;
+}
+
+void TextFileReader::ReadThrough(int handle, ByteSource& input) {
   // A handle number freed behind the reader's back (CloseAll) may come again.
   Forget(handle);
   auto source = std::make_unique<Source>();
   source->handle = handle;
+  source->input = &input;
   sources_.push_back(std::move(source));
-  return handle;
 }
 
 bool TextFileReader::AtTextEnd(int handle) { return AtEnd(Get(handle)); }

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "common/text.h"
+#include "files/byte_source.h"
 #include "platform/file_system.h"
 
 namespace tabulon {
@@ -20,6 +21,9 @@ class TextFileReader {
 
   // Opens an existing file for reading under the lowest free handle.
   int OpenTextFile(std::string_view path);
+  // Reads the file already open under `handle` through `input` (kept by the caller until
+  // CloseFile), which may unpack or check its bytes.
+  void ReadThrough(int handle, ByteSource& input);
   // True when no byte is left before the end of the file or the next byte is 0x1A.
   // Consumes nothing.
   bool AtTextEnd(int handle);

@@ -50,11 +50,25 @@ struct SearchSkips {
   Text hidden_prefix;
 };
 
-// What a search saw beyond its first match: how many files matched, and the first
-// one's name as it is on disk.
+// One file a search matched: its name as it is on disk and its modification time.
+struct MatchedFile {
+  Text name;
+  std::int64_t modified_ns = 0;
+  friend bool operator==(const MatchedFile&, const MatchedFile&) = default;
+};
+
+// What a search saw beyond its first match: how many files matched, the first one's
+// name as it is on disk, and every match in directory order.
 struct MatchCount {
   int files = 0;
   Text first_on_disk;
+  std::vector<MatchedFile> matches;
+};
+
+// The size and modification time of an open file as they are now.
+struct FileStamp {
+  std::int64_t size = 0;
+  std::int64_t modified_ns = 0;
 };
 
 class FileSystem {
@@ -76,6 +90,10 @@ class FileSystem {
   // a short write takes its part back, closes the handle and raises 61.
   virtual void Write(int handle, std::string_view bytes) = 0;
   virtual FileId Identity(int handle) = 0;
+  virtual FileStamp Stamp(int handle) = 0;
+  // Moves where the next read begins (`whence`: SEEK_SET, SEEK_CUR or SEEK_END); the new
+  // offset from the start of the file.
+  virtual std::int64_t Seek(int handle, std::int64_t offset, int whence) = 0;
 
   // Gives the file the permission bits `bits` (0777).
   virtual void SetPermissions(int handle, unsigned bits) = 0;

@@ -18,6 +18,10 @@ class ForwardingFileSystem : public FileSystem {
   }
   void Write(int handle, std::string_view bytes) override { inner_.Write(handle, bytes); }
   FileId Identity(int handle) override { return inner_.Identity(handle); }
+  FileStamp Stamp(int handle) override { return inner_.Stamp(handle); }
+  std::int64_t Seek(int handle, std::int64_t offset, int whence) override {
+    return inner_.Seek(handle, offset, whence);
+  }
   void SetPermissions(int handle, unsigned bits) override { inner_.SetPermissions(handle, bits); }
   unsigned NewFilePermissions() override { return inner_.NewFilePermissions(); }
   void Sync(int handle) override { inner_.Sync(handle); }

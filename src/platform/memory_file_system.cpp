@@ -1,6 +1,7 @@
 #include "platform/memory_file_system.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <utility>
 
 #include "common/failure.h"
@@ -114,6 +115,10 @@ void MemoryFileSystem::SetReadOnly(std::string_view path, bool read_only) {
   if (Entry* entry = Find(Resolve(path))) entry->read_only = read_only;
 }
 
+void MemoryFileSystem::SetModified(std::string_view path, std::int64_t modified_ns) {
+  if (Entry* entry = Find(Resolve(path))) entry->modified_ns = modified_ns;
+}
+
 std::optional<std::string> MemoryFileSystem::Contents(std::string_view path) const {
   const std::string normalised = Normalise(path);
   for (const Entry& entry : entries_)
@@ -198,6 +203,24 @@ void MemoryFileSystem::Write(int handle, std::string_view bytes) {
 }
 
 FileId MemoryFileSystem::Identity(int handle) { return FileId{kDevice, Get(handle).inode}; }
+
+FileStamp MemoryFileSystem::Stamp(int handle) {
+  const Handle& h = Get(handle);
+  FileStamp stamp{static_cast<std::int64_t>(h.bytes->size()), 0};
+  for (const Entry& entry : entries_)
+    if (entry.inode == h.inode) stamp.modified_ns = entry.modified_ns;
+  return stamp;
+}
+
+std::int64_t MemoryFileSystem::Seek(int handle, std::int64_t offset, int whence) {
+  Handle& h = Get(handle);
+  const std::int64_t base = whence == SEEK_SET   ? 0
+                            : whence == SEEK_CUR ? static_cast<std::int64_t>(h.position)
+                                                 : static_cast<std::int64_t>(h.bytes->size());
+  if (base + offset < 0) Raise(Error::kIllegalFunctionCall);
+  h.position = static_cast<std::size_t>(base + offset);
+  return base + offset;
+}
 
 std::optional<FileId> MemoryFileSystem::Identify(std::string_view path) {
   if (path.empty() || HasWildcard(path)) return std::nullopt;
@@ -290,6 +313,7 @@ Text MemoryFileSystem::FindFirstMatch(std::string_view pattern, const SearchSkip
     if (!MatchesWildcard(parts.name, name)) continue;
     if (count == nullptr) return UCase(name);
     if (count->files++ == 0) count->first_on_disk = Text(name);
+    count->matches.push_back({Text(name), entry.modified_ns});
   }
   return count == nullptr || count->files == 0 ? Text() : UCase(count->first_on_disk);
 }

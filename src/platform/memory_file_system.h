@@ -23,6 +23,8 @@ class MemoryFileSystem : public FileSystem {
   void AddDirectory(std::string_view path);
   void AddFile(std::string_view path, std::string_view bytes);
   void SetReadOnly(std::string_view path, bool read_only = true);
+  // Gives the file a modification time (every file has 0 until then).
+  void SetModified(std::string_view path, std::int64_t modified_ns);
   // Total bytes all files may hold; a write past it is short ("disk full").
   void SetCapacity(std::size_t bytes) { capacity_ = bytes; }
   // The umask that new files are made under (022 at the start).
@@ -42,6 +44,8 @@ class MemoryFileSystem : public FileSystem {
   std::size_t Read(int handle, char* buffer, std::size_t size) override;
   void Write(int handle, std::string_view bytes) override;
   FileId Identity(int handle) override;
+  FileStamp Stamp(int handle) override;
+  std::int64_t Seek(int handle, std::int64_t offset, int whence) override;
   void SetPermissions(int handle, unsigned bits) override;
   unsigned NewFilePermissions() override { return 0666 & ~umask_; }
   void Sync(int handle) override { Get(handle); }
@@ -61,6 +65,7 @@ class MemoryFileSystem : public FileSystem {
     std::uint64_t inode = 0;
     std::shared_ptr<std::string> bytes;  // shared with open handles, so a deleted file reads on
     unsigned permissions = 0666;
+    std::int64_t modified_ns = 0;
   };
   struct Handle {
     bool open = false;

@@ -231,6 +231,21 @@ void PosixFileSystem::Write(int handle, std::string_view bytes) {
 
 FileId PosixFileSystem::Identity(int handle) { return Get(handle).id; }
 
+FileStamp PosixFileSystem::Stamp(int handle) {
+  struct stat info;
+  if (::fstat(Get(handle).fd, &info) != 0) RaiseErrno(Access::kRead);
+  return {static_cast<std::int64_t>(info.st_size),
+          static_cast<std::int64_t>(info.st_mtim.tv_sec) * 1'000'000'000 + info.st_mtim.tv_nsec};
+}
+
+std::int64_t PosixFileSystem::Seek(int handle, std::int64_t offset, int whence) {
+  Slot& slot = Get(handle);
+  const off_t position = ::lseek(slot.fd, static_cast<off_t>(offset), whence);
+  if (position < 0) RaiseErrno(Access::kRead);
+  slot.position = position;
+  return position;
+}
+
 std::optional<FileId> PosixFileSystem::Identify(std::string_view path) {
   if (path.empty() || BadName(path)) return std::nullopt;
   struct stat info;
@@ -342,6 +357,9 @@ Text PosixFileSystem::FindFirstMatch(std::string_view pattern, const SearchSkips
     if (Skipped(name, IdOf(info), skips)) continue;
     if (count == nullptr) return UCase(name);
     if (count->files++ == 0) count->first_on_disk = Text(name);
+    count->matches.push_back(
+        {Text(name),
+         static_cast<std::int64_t>(info.st_mtim.tv_sec) * 1'000'000'000 + info.st_mtim.tv_nsec});
   }
   return count == nullptr || count->files == 0 ? Text() : UCase(count->first_on_disk);
 }

@@ -22,6 +22,8 @@ class PosixFileSystem : public FileSystem {
   std::size_t Read(int handle, char* buffer, std::size_t size) override;
   void Write(int handle, std::string_view bytes) override;
   FileId Identity(int handle) override;
+  FileStamp Stamp(int handle) override;
+  std::int64_t Seek(int handle, std::int64_t offset, int whence) override;
   void SetPermissions(int handle, unsigned bits) override;
   unsigned NewFilePermissions() override;
   void Sync(int handle) override;

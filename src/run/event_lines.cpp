@@ -96,7 +96,7 @@ Text SignalName(int signal) {
 
 Text NodelistName(const Session& session) {
   const RunState& state = session.state;
-  const Text& on_disk = session.candidates.first_on_disk;
+  const Text& on_disk = session.chosen_on_disk;
   const std::string_view path = state.NodelistPath;
   const std::size_t slash = path.find_last_of('/');
   const std::string_view folder = slash == std::string_view::npos ? "" : path.substr(0, slash + 1);

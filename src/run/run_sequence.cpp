@@ -21,6 +21,15 @@ void NextStep(Session& session) {
   if (const int signal = session.platform.keyboard.PendingBreak()) throw BreakRequest(signal);
 }
 
+void ReadAllLines(Session& session, Progress& progress) {
+  for (;;) {
+    NextStep(session);
+    if (session.reader.AtTextEnd(session.state.ListFile)) break;
+    ReadListLine(session);
+    DispatchLine(session, progress);
+  }
+}
+
 // `published` is set once the complete page is in place.
 void RunSteps(Session& session, Progress& progress, std::string_view config_path, bool& published) {
   RunState& state = session.state;
@@ -36,7 +45,7 @@ void RunSteps(Session& session, Progress& progress, std::string_view config_path
   LocateNodelist(session);
   if (session.candidates.files > 1)
     progress.Warning(CandidatesLine(session.candidates.files, NodelistPattern(state),
-                                    session.candidates.first_on_disk));
+                                    session.chosen_on_disk));
   NextStep(session);
   progress.Start();
   NextStep(session);
@@ -45,12 +54,15 @@ void RunSteps(Session& session, Progress& progress, std::string_view config_path
   progress.Title(state);
   NextStep(session);
   WriteTableHead(state, session.page);
-  for (;;) {
-    NextStep(session);
-    if (session.reader.AtTextEnd(state.ListFile)) break;
-    ReadListLine(session);
-    DispatchLine(session, progress);
+  try {
+    ReadAllLines(session, progress);
+  } catch (const Failure& failure) {
+    // An entry cut off in its fields is most often a download cut short.
+    if (failure.error() == Error::kOverflow) RefuseIfCut(session);
+    throw;
   }
+  NextStep(session);
+  CheckWholeNodelist(session);
   NextStep(session);
   session.reader.CloseFile(state.ListFile);
   NextStep(session);

@@ -30,6 +30,7 @@ TEST(ErrorText, EveryNumberOfTheTableAndNoOther) {
       {70, "Permission denied"},      {71, "Disk not ready"},
       {72, "Disk-media error"},       {73, "Feature unavailable"},
       {75, "Path/File access error"}, {76, "Path not found"},
+      {80, "Damaged nodelist"},
   };
   int listed = 0;
   for (int number = -1; number <= 5000; ++number) {
@@ -38,7 +39,7 @@ TEST(ErrorText, EveryNumberOfTheTableAndNoOther) {
       if (n == number) expected = text, ++listed;
     EXPECT_EQ(ErrorText(number), expected) << "error " << number;
   }
-  EXPECT_EQ(listed, 22);
+  EXPECT_EQ(listed, 23);
 }
 
 // A keyboard that notes, at the moment of the wait, what the screen had been handed.

@@ -1,6 +1,6 @@
 // A nodelist that another program cuts short or extends while the run reads it: the
-// reader reads what the file holds at each read, never crashes, and a page put in
-// place holds the rows of exactly the lines it read.
+// reader never crashes and the run ends with 80, leaving no page; a file replaced under
+// its name is read to its end as it was opened.
 
 #include <gtest/gtest.h>
 #include <unistd.h>
@@ -71,7 +71,7 @@ std::string MoreNodes(int from, int count) {
   return lines;
 }
 
-TEST(ChangingNodelist, ThePageHoldsTheRowsOfWhatTheFileHeldWhenItWasRead) {
+TEST(ChangingNodelist, AListChangedWhileReadIsRefusedAndOneReplacedIsReadAsOpened) {
   const std::string plain = GeneratedNodelist(kNodes);
   const std::string marked = GeneratedNodelist(kNodes, true);
   const std::size_t half = EndOfLine(plain, kNodes / 2);
@@ -80,58 +80,33 @@ TEST(ChangingNodelist, ThePageHoldsTheRowsOfWhatTheFileHeldWhenItWasRead) {
     const char* what;
     std::string nodelist;
     std::function<void(const fs::path&)> change;
-    std::string read;  // the nodelist as the run should have read it
+    int status;
   };
   const Case cases[] = {
       {"cut at a line end far ahead", plain, [&](const fs::path& p) { fs::resize_file(p, half); },
-       plain.substr(0, half)},
-      {"grown at its end", plain, [&](const fs::path& p) { Append(p, late); }, plain + late},
-      {"grown behind its 0x1A", marked, [&](const fs::path& p) { Append(p, late); }, marked},
+       80},
+      {"cut to nothing", plain, [&](const fs::path& p) { fs::resize_file(p, 0); }, 80},
+      {"grown at its end", plain, [&](const fs::path& p) { Append(p, late); }, 80},
+      {"grown behind its 0x1A", marked, [&](const fs::path& p) { Append(p, late); }, 80},
       {"replaced by another file", plain,
        [&](const fs::path& p) {
          WriteFile(p.parent_path() / "other", late);
          fs::rename(p.parent_path() / "other", p);
        },
-       plain},
+       0},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     const ChangedRun run = RunWhileChanging(c.nodelist, c.change);
-    EXPECT_EQ(run.status, 0);
-    EXPECT_TRUE(run.page == UndisturbedPage(c.read))
-        << "the page differs from the page of what the file held";
+    EXPECT_EQ(run.status, c.status);
+    if (c.status == 0) {
+      EXPECT_TRUE(run.page == UndisturbedPage(c.nodelist))
+          << "the page differs from the page of the file as it was opened";
+    } else {
+      EXPECT_EQ(run.page, "");
+      EXPECT_EQ(run.entries, 4) << "the configuration, the templates and the nodelist alone";
+    }
   }
-}
-
-TEST(ChangingNodelist, CutBehindTheReaderTheRunEndsWithTheRowsOfTheLinesItHadRead) {
-  const std::string nodelist = GeneratedNodelist(kNodes);
-  const ChangedRun run =
-      RunWhileChanging(nodelist, [](const fs::path& p) { fs::resize_file(p, 0); });
-
-  // The page of the whole list, taken apart: header and table opening, one row per
-  // node line, table end and footer.
-  const std::string complete = UndisturbedPage(nodelist);
-  const std::size_t rows_start = EndOfLine(complete, 5);
-  const std::size_t rows_end = EndOfLine(complete, 5 + 3 + kNodes);
-  const std::string_view front = std::string_view(complete).substr(0, rows_start);
-  const std::string_view back = std::string_view(complete).substr(rows_end);
-
-  // A line cut in its telephone field or before fails with 6, and leaves no page and
-  // nothing of it; cut later, it still holds the five fields of its row.
-  ASSERT_TRUE(run.status == 0 || run.status == 6) << run.status;
-  if (run.status == 6) {
-    EXPECT_EQ(run.page, "");
-    EXPECT_EQ(run.entries, 4) << "the configuration, the templates and the nodelist alone";
-    return;
-  }
-  ASSERT_TRUE(run.page.starts_with(front));
-  std::string_view rows = std::string_view(run.page).substr(front.size());
-  ASSERT_TRUE(rows.ends_with(back)) << "a complete run lacks the table end or the footer";
-  rows.remove_suffix(back.size());
-  EXPECT_GE(rows.size(), EndOfLine(complete, kChangeAfterWrite) - rows_start);
-  EXPECT_LT(rows.size(), rows_end - rows_start) << "rows of lines cut away reached the page";
-  EXPECT_EQ(rows, std::string_view(complete).substr(rows_start, rows.size()));
-  EXPECT_TRUE(EndsWithWholeLine(rows));
 }
 
 }  // namespace

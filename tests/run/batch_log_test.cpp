@@ -16,6 +16,7 @@
 #include <utility>
 
 #include "support/batch_process.h"
+#include "support/nodelist_checksum.h"
 #include "support/temp_dir.h"
 
 namespace tabulon {
@@ -256,19 +257,14 @@ TEST(BatchLog, OtherCandidatesAreWarnedOf) {
     files[c.page] = "an old page\r\n";
     testing::WriteFiles(dir.path(), files);
     fs::create_directory(dir / "nodelist.dir");  // a directory matches no search
-    // The file read is the first one in directory order.
-    std::string first;
-    for (const auto& entry : fs::directory_iterator(dir.path())) {
-      const std::string name = entry.path().filename().string();
-      if (first.empty() && entry.is_regular_file() && name.rfind("nodelist.", 0) == 0 &&
-          name != c.page)
-        first = name;
-      if (first.empty() && entry.is_regular_file() && name.rfind("NodeList.", 0) == 0) first = name;
-    }
+    // The file read is the newest: here the last of the list.
+    for (std::size_t i = 0; i < c.nodelists.size(); ++i)
+      testing::SetModified(dir / c.nodelists[i], 1'700'000'000 + static_cast<std::int64_t>(i));
+    const std::string newest = c.nodelists.back();
     const BatchResult run = RunBatch(In(dir));
-    const bool forged = first.find('\n') != std::string::npos;
+    const bool forged = newest.find('\n') != std::string::npos;
     std::string shown;
-    for (const char byte : first)
+    for (const char byte : newest)
       shown += byte == '\n' ? "\\x0A" : byte == '\x1b' ? "\\x1B" : std::string(1, byte);
     // The forged name's last three bytes name no file: the run then fails.
     EXPECT_EQ(run.status, forged ? 53 : 0) << c.what;
@@ -284,7 +280,7 @@ TEST(BatchLog, OtherCandidatesAreWarnedOf) {
       continue;
     }
     EXPECT_EQ(run.out.substr(0, run.out.find('\n') + 1), kTitle) << c.what;
-    EXPECT_NE(run.out.find("\n" + first + " -> " + c.page + ": "), std::string::npos)
+    EXPECT_NE(run.out.find("\n" + newest + " -> " + c.page + ": "), std::string::npos)
         << c.what << ": " << run.out;
   }
 }

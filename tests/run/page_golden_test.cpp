@@ -11,6 +11,7 @@
 
 #include "platform/fake_platform.h"
 #include "support/in_process_run.h"
+#include "support/nodelist_checksum.h"
 #include "support/temp_dir.h"
 
 namespace tabulon {
@@ -132,7 +133,9 @@ std::string WithLfEnds(std::string_view bytes) {
   return out;
 }
 
-TEST(PageGolden, LfOnlyCopiesOfTheRealNodelistsGiveTheSamePage) {
+// An LF-only copy no longer gives the checksum its line 1 states; stamped again with
+// its own, it gives the page of the original but for that number in the first row.
+TEST(PageGolden, LfOnlyCopiesOfTheRealNodelistsAreDamagedUnlessStampedAgain) {
   const fs::path folder = TABULON_SHARED_NODELISTS;
   if (!fs::is_directory(folder)) GTEST_SKIP() << "real nodelists not found at " << folder;
   int lists = 0;
@@ -144,7 +147,20 @@ TEST(PageGolden, LfOnlyCopiesOfTheRealNodelistsGiveTheSamePage) {
     const std::string bytes = ReadFile(entry.path());
     ASSERT_NE(bytes.find("\r\n"), std::string::npos);
     std::string pages[2];
+    std::string stated[2];
     for (const bool lf : {false, true}) {
+      const std::string list = lf ? testing::WithChecksum(WithLfEnds(bytes)) : bytes;
+      stated[lf] = list.substr(0, list.find_first_of("\r\n"));
+      stated[lf] = stated[lf].substr(stated[lf].rfind(' ') + 1);
+      if (lf) {
+        Conversion unstamped;
+        unstamped.files.AddFile("REAL.CFG", "Real\ntqwnet\nPAGE.HTM\n");
+        unstamped.files.AddFile("header.txt", "<html>\n");
+        unstamped.files.AddFile("footer.txt", "</html>\n");
+        unstamped.files.AddFile(name, WithLfEnds(bytes));
+        unstamped.Convert("REAL.CFG");
+        EXPECT_EQ(unstamped.status, 80) << "an LF copy with the original's checksum";
+      }
       Conversion run;
       const auto ends = [lf](std::string_view text) {
         return lf ? WithLfEnds(text) : std::string(text);
@@ -152,7 +168,7 @@ TEST(PageGolden, LfOnlyCopiesOfTheRealNodelistsGiveTheSamePage) {
       run.files.AddFile("REAL.CFG", ends("Real\r\ntqwnet\r\nPAGE.HTM\r\n"));
       run.files.AddFile("header.txt", ends("<html>\r\n<body>\r\n"));
       run.files.AddFile("footer.txt", ends("</body>\r\n</html>\r\n"));
-      run.files.AddFile(name, ends(bytes));
+      run.files.AddFile(name, list);
       run.Convert("REAL.CFG");
       EXPECT_EQ(run.status, 0) << (lf ? "LF" : "CR LF");
       pages[lf] = run.page;
@@ -162,7 +178,11 @@ TEST(PageGolden, LfOnlyCopiesOfTheRealNodelistsGiveTheSamePage) {
          at = pages[0].find("\r\n<tr><td>", at + 1))
       ++rows;
     EXPECT_GT(rows, 10u);
-    EXPECT_EQ(pages[1], pages[0]);
+    std::string expected = pages[0];
+    const std::size_t number = expected.find(" : " + stated[0] + "</center>");
+    ASSERT_NE(number, std::string::npos);
+    expected.replace(number + 3, stated[0].size(), stated[1]);
+    EXPECT_EQ(pages[1], expected);
   }
   EXPECT_EQ(lists, 2);
 }

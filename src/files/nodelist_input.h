@@ -1,0 +1,39 @@
+// The nodelist's bytes as the line reader gets them: the file itself, or the member
+// of the archive it is, every byte passed through the checksum on its way.
+#pragma once
+
+#include <memory>
+#include <string>
+#include <string_view>
+
+#include "files/byte_source.h"
+#include "files/nodelist_crc.h"
+
+namespace tabulon {
+
+class NodelistInput : public ByteSource {
+ public:
+  // Reads the first bytes of `file` to tell an archive; `member_pattern` is what an
+  // archive's member must match. An archive of a kind not read raises 73, and so does
+  // any archive in a build that reads none; see OpenArchiveMember for the rest.
+  NodelistInput(std::unique_ptr<ByteSource> file, std::string_view path,
+                std::string_view member_pattern);
+
+  std::size_t Read(char* buffer, std::size_t size) override;
+  // The file's stamp (an archive's, for a member).
+  SourceStamp Stamp() override { return file_->Stamp(); }
+
+  const NodelistChecksum& checksum() const { return checksum_; }
+  // The file's stamp when it was opened.
+  const SourceStamp& opened() const { return opened_; }
+
+ private:
+  std::unique_ptr<ByteSource> file_;
+  std::unique_ptr<ByteSource> member_;  // the archive's member, when the file is one
+  std::string head_;                    // the file's first bytes, handed out first
+  std::size_t head_given_ = 0;
+  NodelistChecksum checksum_;
+  SourceStamp opened_;
+};
+
+}  // namespace tabulon

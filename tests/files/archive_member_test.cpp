@@ -1,0 +1,192 @@
+// Nodelists inside archives: the member found by the search pattern wherever it sits,
+// streamed through; no member, a damaged archive and the archive kinds not read.
+#include "files/archive_member.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+
+#include "common/failure.h"
+#include "files/archive_kind.h"
+#include "files/nodelist_input.h"
+#include "support/string_source.h"
+#include "support/temp_dir.h"
+
+namespace tabulon {
+namespace {
+
+namespace fs = std::filesystem;
+using testing::ReadAll;
+using testing::StringSource;
+
+const std::string kList =
+    ";A Corvale Nodelist for day 358\r\n"
+    "Zone,7,Corvale_Zone,Some_Place,Zed_Coord,1-555-555-0001,9600,CM\r\n"
+    ",1,First_BBS,Some_Town,Sys_One,1-555-555-0701,9600,CM\r\n\x1a";
+
+bool Have(const char* tool) {
+  return std::system(("command -v " + std::string(tool) + " >/dev/null 2>&1").c_str()) == 0;
+}
+
+// The archive `command` makes in a scratch folder holding `files` (path, bytes); the
+// command runs there and must write "out.a".
+std::string MadeArchive(const std::string& command,
+                        const std::vector<std::pair<std::string, std::string>>& files) {
+  testing::TempDir dir;
+  for (const auto& [path, bytes] : files) {
+    fs::create_directories((dir / path).parent_path());
+    testing::WriteFile(dir / path, bytes);
+  }
+  const std::string line = "cd '" + dir.path().string() + "' && " + command + " >/dev/null 2>&1";
+  EXPECT_EQ(std::system(line.c_str()), 0) << line;
+  return testing::ReadFile(dir / "out.a");
+}
+
+// The failure that reading the member of `archive` raises, or none.
+std::optional<Failure> FailureReading(const std::string& archive) {
+  try {
+    StringSource source(archive);
+    ReadAll(*OpenArchiveMember(source, "in/NODELIST.Z58", "nodelist.*"));
+  } catch (const Failure& failure) {
+    return failure;
+  }
+  return std::nullopt;
+}
+
+class ArchiveMember : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    if (!ReadsArchives()) GTEST_SKIP() << "this build reads no archives (libarchive not found)";
+    if (!Have("zip")) GTEST_SKIP() << "zip not found: no ZIP archives to read";
+  }
+};
+
+TEST_F(ArchiveMember, TheFirstMatchingMemberIsStreamedWhereverItSits) {
+  const struct {
+    const char* what;
+    std::string command;
+    std::vector<std::pair<std::string, std::string>> files;
+  } cases[] = {
+      {"ZIP, at the top", "zip -q out.a NODELIST.358", {{"NODELIST.358", kList}}},
+      {"ZIP, in a folder, after a readme",
+       "zip -q -r out.a README.TXT lists",
+       {{"README.TXT", "read me"}, {"lists/fido/nodelist.358", kList}}},
+      {"ZIP, after a folder named like it",
+       "zip -q -r out.a nodelist.d NODELIST.358",
+       {{"nodelist.d/x.txt", "x"}, {"NODELIST.358", kList}}},
+      {"ZIP, stored", "zip -q -0 out.a NODELIST.358", {{"NODELIST.358", kList}}},
+      {"7-Zip", "7z a -bd -t7z out.a NODELIST.358", {{"NODELIST.358", kList}}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    if (c.command.starts_with("7z") && !Have("7z")) {
+      std::cout << "7z not found: the 7-Zip case is skipped\n";
+      continue;
+    }
+    const std::string archive = MadeArchive(c.command, c.files);
+    ASSERT_EQ(KindOfFile(archive.substr(0, kSignatureLength)), ArchiveKind::kReadable);
+    StringSource file(archive, 1000);
+    file.stamp = {static_cast<std::int64_t>(archive.size()), 42};
+    const auto member = OpenArchiveMember(file, "NODELIST.Z58", "nodelist.*");
+    EXPECT_EQ(ReadAll(*member, 17), kList);
+    EXPECT_EQ(member->Stamp(), file.stamp) << "a member has the archive's stamp";
+  }
+}
+
+TEST_F(ArchiveMember, NoMatchingMemberIs53AndADamagedArchive80) {
+  const std::string archive =
+      MadeArchive("zip -q out.a NODES.TXT OTHER.358", {{"NODES.TXT", "x"}, {"OTHER.358", kList}});
+  const std::string ok = MadeArchive("zip -q out.a NODELIST.358", {{"NODELIST.358", kList}});
+  // A stored member with one byte of its data changed: only its CRC tells.
+  std::string changed = MadeArchive("zip -q -0 out.a NODELIST.358", {{"NODELIST.358", kList}});
+  const auto field = [&](std::size_t at) {
+    return static_cast<unsigned char>(changed[at]) | static_cast<unsigned char>(changed[at + 1])
+                                                         << 8;
+  };
+  const std::size_t data = 30 + field(26) + field(28);
+  ASSERT_EQ(changed.compare(data, 10, kList, 0, 10), 0);
+  changed[data + 40] ^= 0x01;
+  const struct {
+    const char* what;
+    std::string archive;
+    int error;
+    std::string detail_part;
+  } cases[] = {
+      {"no member matches", archive, 53, "no member matching nodelist.*"},
+      {"cut short", ok.substr(0, ok.size() / 2), 80, ""},
+      {"a data byte changed", changed, 80, ""},
+      {"a signature and nothing else", std::string("PK\x03\x04", 4), 80, ""},
+  };
+  for (const auto& c : cases) {
+    const std::optional<Failure> failure = FailureReading(c.archive);
+    ASSERT_TRUE(failure.has_value()) << c.what;
+    EXPECT_EQ(failure->number(), c.error) << c.what;
+    EXPECT_EQ(failure->path(), "in/NODELIST.Z58") << c.what;
+    EXPECT_NE(failure->detail().find(c.detail_part), std::string::npos)
+        << c.what << ": " << failure->detail();
+    EXPECT_FALSE(failure->detail().empty()) << c.what;
+  }
+}
+
+// No RAR maker comes with Debian's main archive: the fixture is a RAR 4 archive written
+// by hand, with members stored, a readme first and the list in a DOS folder.
+TEST(ArchiveMemberRar, TheListInAStoredRarArchiveIsRead) {
+  if (!ReadsArchives()) GTEST_SKIP() << "this build reads no archives (libarchive not found)";
+  const std::string archive = testing::ReadFile(TABULON_FIXTURES "/archives/nodelist.rar");
+  ASSERT_EQ(KindOfFile(archive), ArchiveKind::kReadable);
+  StringSource file(archive, 100);
+  EXPECT_EQ(ReadAll(*OpenArchiveMember(file, "NODELIST.R58", "nodelist.*")), kList);
+  // libarchive checks a RAR header's CRC (a stored member's data it hands on unchecked).
+  std::string changed = archive;
+  changed[changed.find("NODELIST.358")] = 'M';
+  const std::optional<Failure> failure = FailureReading(changed);
+  ASSERT_TRUE(failure.has_value());
+  EXPECT_EQ(failure->number(), 80) << "the member's header CRC no longer matches";
+  EXPECT_FALSE(failure->detail().empty());
+}
+
+TEST(ArchiveKind, SignaturesTellTheArchives) {
+  const struct {
+    std::string head;
+    ArchiveKind kind;
+  } cases[] = {
+      {std::string("PK\x03\x04\x14\x00", 6), ArchiveKind::kReadable},
+      {"7z\xBC\xAF\x27\x1C", ArchiveKind::kReadable},
+      {"Rar!\x1A\x07", ArchiveKind::kReadable},
+      {"\x1a\x08NODE", ArchiveKind::kUnreadable},  // ARC, method 8
+      {"\x1a\x01", ArchiveKind::kUnreadable},
+      {"\x1a\x1f", ArchiveKind::kUnreadable},
+      {"\x60\xEA\x26\x00", ArchiveKind::kUnreadable},  // ARJ
+      {"\x1a", ArchiveKind::kNone},                    // an empty list
+      {"\x1a\x20", ArchiveKind::kNone},
+      {std::string("\x1a\x00", 2), ArchiveKind::kNone},
+      {"PK\x05\x06", ArchiveKind::kNone},
+      {"Rar!", ArchiveKind::kNone},
+      {";A Corv", ArchiveKind::kNone},
+      {"", ArchiveKind::kNone},
+  };
+  for (const auto& c : cases) EXPECT_EQ(KindOfFile(c.head), c.kind) << c.head;
+}
+
+TEST(ArchiveKind, ArcAndArjAre73UnpackItFirst) {
+  for (const std::string head : {"\x1a\x08NODELIST.358", "\x60\xEA\x26\x00\x0b"}) {
+    try {
+      NodelistInput input(std::make_unique<StringSource>(head), "NODELIST.A58", "nodelist.*");
+      ADD_FAILURE() << "read as a list";
+    } catch (const Failure& failure) {
+      EXPECT_EQ(failure.number(), 73);
+      EXPECT_EQ(failure.path(), "NODELIST.A58");
+      EXPECT_NE(failure.detail().find("unpack it first"), std::string::npos);
+    }
+  }
+}
+
+TEST(ArchiveKind, AnInputHandsOutAPlainListWhole) {
+  NodelistInput input(std::make_unique<StringSource>(kList, 2), "NODELIST.358", "nodelist.*");
+  EXPECT_EQ(ReadAll(input, 5), kList) << "the bytes read to tell an archive come first";
+}
+
+}  // namespace
+}  // namespace tabulon

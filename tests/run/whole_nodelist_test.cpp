@@ -1,0 +1,222 @@
+// The built program given an inbound folder as sysops have them: the newest candidate
+// is read, archives as they arrive, and a list that is cut, damaged, empty or still
+// being written ends the run with 80 and leaves the old page as it was.
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <string>
+
+#include "files/archive_member.h"
+#include "support/batch_process.h"
+#include "support/nodelist_checksum.h"
+#include "support/temp_dir.h"
+
+namespace tabulon {
+namespace {
+
+namespace fs = std::filesystem;
+using testing::BatchOptions;
+using testing::RunBatch;
+using testing::WithChecksum;
+
+const std::string kOldPage = "the page of last night\r\n";
+
+// A list of its own week: `board` names its one node.
+std::string Week(const std::string& day, const std::string& board) {
+  return WithChecksum(";A Corvale Nodelist for Friday -- Day number " + day + " : 00000\r\n" +
+                      "Zone,7,Corvale_Zone,Some_Place,Zed_Coord,1-555-555-0001,9600,CM\r\n"
+                      "Host,700,Corvale_Net,Some_City,Hal_Host,1-555-555-0700,9600,CM\r\n"
+                      ",1," +
+                      board + ",Some_Town,Sys_One,1-555-555-0701,9600,CM\r\n\x1a");
+}
+
+bool HaveZip() { return std::system("command -v zip >/dev/null 2>&1") == 0; }
+
+// `list` packed as NODELIST.NNN into a ZIP archive.
+std::string Zipped(const std::string& list, const std::string& member = "NODELIST.358") {
+  testing::TempDir dir;
+  testing::WriteFile(dir / member, list);
+  const std::string command =
+      "cd '" + dir.path().string() + "' && zip -q out.zip " + member + " >/dev/null 2>&1";
+  EXPECT_EQ(std::system(command.c_str()), 0);
+  return testing::ReadFile(dir / "out.zip");
+}
+
+struct Candidate {
+  std::string name;
+  std::string bytes;
+  std::int64_t modified;  // seconds after the epoch
+};
+
+struct Outcome {
+  int status = -1;
+  std::string page;
+  std::string err;
+};
+
+// A run over the inbound folder `candidates`, beside last night's page.
+Outcome RunOn(const std::vector<Candidate>& candidates) {
+  testing::TempDir dir;
+  testing::WriteFiles(dir.path(), {{"tabulon.cfg", "Corvale Net\r\nin/nodelist\r\npage.html\r\n"},
+                                   {"header.txt", "<html>\r\n"},
+                                   {"footer.txt", "</html>\r\n"},
+                                   {"page.html", kOldPage}});
+  fs::create_directory(dir / "in");
+  for (const Candidate& c : candidates) {
+    testing::WriteFile(dir / "in" / c.name, c.bytes);
+    testing::SetModified(dir / "in" / c.name, c.modified);
+  }
+  BatchOptions options;
+  options.directory = dir.path();
+  options.arguments = {"tabulon.cfg"};
+  const testing::BatchResult run = RunBatch(options);
+  return {run.status, testing::ReadFile(dir / "page.html"), run.err};
+}
+
+TEST(WholeNodelist, TheNewestCandidateIsRead) {
+  if (!ReadsArchives()) GTEST_SKIP() << "this build reads no archives (libarchive not found)";
+  if (!HaveZip()) GTEST_SKIP() << "zip not found: no archives to put in the folder";
+  const std::string last = Week("351", "Last_Week_BBS");
+  const std::string packed = Zipped(Week("358", "Packed_BBS"));
+  const struct {
+    const char* what;
+    std::vector<Candidate> candidates;
+    const char* read;  // the board on the page
+  } cases[] = {
+      {"the newer of two lists",
+       {{"nodelist.358", Week("358", "This_Week_BBS"), 2000}, {"nodelist.351", last, 1000}},
+       "This Week BBS"},
+      {"the newer, named first",
+       {{"nodelist.351", last, 3000}, {"nodelist.358", Week("358", "This_Week_BBS"), 2000}},
+       "Last Week BBS"},
+      {"equal times: the greater name, bytewise",
+       {{"NODELIST.358", Week("358", "Upper_BBS"), 1000}, {"nodelist.351", last, 1000}},
+       "Last Week BBS"},
+      {"the archive newer",
+       {{"NODELIST.Z58", packed, 2000}, {"NODELIST.351", last, 1000}},
+       "Packed BBS"},
+      {"the unpacked list newer",
+       {{"NODELIST.Z58", packed, 2000}, {"NODELIST.358", Week("358", "Unpacked_BBS"), 2001}},
+       "Unpacked BBS"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    const Outcome run = RunOn(c.candidates);
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_NE(run.page.find(std::string("<td>") + c.read + "</td>"), std::string::npos) << run.page;
+  }
+}
+
+TEST(WholeNodelist, WhatIsNoWholeListKeepsTheOldPageWith80) {
+  const std::string good = Week("358", "This_Week_BBS");
+  std::string changed = good;
+  changed[changed.find("This_Week")] = 't';
+  const std::string no_entry =
+      WithChecksum(";A Corvale Nodelist -- Day number 358 : 00000\r\n;A nothing yet\r\n\x1a");
+  std::string unstated = good;
+  unstated.replace(unstated.find(" : "), 8, "");
+  const struct {
+    const char* what;
+    std::string list;
+    int status;
+  } cases[] = {
+      {"cut at a line end", good.substr(0, good.find(",1,")), 80},
+      {"cut inside an entry", good.substr(0, good.find("Sys_One")), 80},
+      {"cut inside an entry, no checksum stated", unstated.substr(0, unstated.find("Sys_One")), 6},
+      {"one byte changed", changed, 80},
+      {"comments only", no_entry, 80},
+      {"nothing but its 0x1A", "\x1a", 80},
+      {"empty", "", 80},
+      {"a web page", "<html>\r\n<body>Not found</body>\r\n</html>\r\n", 80},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    const Outcome run = RunOn({{"nodelist.358", c.list, 1000}});
+    EXPECT_EQ(run.status, c.status);
+    EXPECT_EQ(run.page, kOldPage);
+    if (c.status == 80) EXPECT_NE(run.err.find("Damaged nodelist"), std::string::npos) << run.err;
+  }
+}
+
+// The run of a sysop's nightly job on the inbound folder: this week's archive, last
+// week's list and a cut download of this week's list.
+TEST(WholeNodelist, AnInboundFolderGivesTheArchivesListOrKeepsTheOldPage) {
+  if (!ReadsArchives()) GTEST_SKIP() << "this build reads no archives (libarchive not found)";
+  if (!HaveZip()) GTEST_SKIP() << "zip not found: no archives to put in the folder";
+  const std::string week = Week("358", "This_Week_BBS");
+  const Candidate archive{"NODELIST.Z58", Zipped(week), 3000};
+  const Candidate last{"NODELIST.351", Week("351", "Last_Week_BBS"), 1000};
+  Candidate cut{"NODELIST.358", week.substr(0, week.size() - 40), 2000};
+  Outcome run = RunOn({archive, last, cut});
+  EXPECT_EQ(run.status, 0) << run.err;
+  EXPECT_NE(run.page.find("<td>This Week BBS</td>"), std::string::npos);
+  cut.modified = 4000;
+  run = RunOn({archive, last, cut});
+  EXPECT_EQ(run.status, 80);
+  EXPECT_EQ(run.page, kOldPage);
+}
+
+TEST(WholeNodelist, RealListsConvertWithTheirChecksumsAndFailWithOneByteChanged) {
+  const fs::path folder = TABULON_SHARED_NODELISTS;
+  if (!fs::is_directory(folder)) GTEST_SKIP() << "real nodelists not found at " << folder;
+  int lists = 0;
+  for (const auto& entry : fs::recursive_directory_iterator(folder)) {
+    if (!entry.is_regular_file() || !entry.path().filename().string().starts_with("tqwnet."))
+      continue;
+    ++lists;
+    SCOPED_TRACE(entry.path().string());
+    std::string list = testing::ReadFile(entry.path());
+    EXPECT_EQ(RunOn({{"nodelist.233", list, 1000}}).status, 0);
+    list[list.size() / 2] ^= 0x20;
+    EXPECT_EQ(RunOn({{"nodelist.233", list, 1000}}).status, 80);
+  }
+  EXPECT_GT(lists, 0);
+}
+
+// The run is held at its title line (standard output a full pipe) after it opened the
+// list; the list grows meanwhile, as one still being unpacked does. Its line 1 states
+// no checksum, so that only the change tells.
+TEST(WholeNodelist, AListGrowingDuringTheRunIsRefused) {
+  testing::TempDir dir;
+  std::string first_part = Week("358", "This_Week_BBS");
+  first_part.replace(first_part.find(" : "), 8, "");
+  testing::WriteFiles(dir.path(), {{"tabulon.cfg", "Corvale Net\r\nnodelist\r\npage.html\r\n"},
+                                   {"header.txt", "<html>\r\n"},
+                                   {"footer.txt", "</html>\r\n"},
+                                   {"page.html", kOldPage},
+                                   {"nodelist.358", first_part.substr(0, first_part.size() - 1)}});
+  int pipe_fds[2];
+  ASSERT_EQ(::pipe(pipe_fds), 0);
+  ::fcntl(pipe_fds[1], F_SETFL, O_NONBLOCK);
+  const std::string filler(4096, 'x');
+  while (::write(pipe_fds[1], filler.data(), filler.size()) > 0) {
+  }
+  ::fcntl(pipe_fds[1], F_SETFL, 0);
+  BatchOptions options;
+  options.directory = dir.path();
+  options.arguments = {"tabulon.cfg"};
+  options.stdout_fd = pipe_fds[1];
+  testing::BatchProcess program(options);
+  ::close(pipe_fds[1]);
+  ASSERT_TRUE(program.WaitUntilHolding(dir / "nodelist.358")) << "the run never opened the list";
+  ASSERT_TRUE(program.WaitUntilSleeping()) << "the run never waited on its log";
+  {
+    std::ofstream out(dir / "nodelist.358", std::ios::binary | std::ios::app);
+    out << ",2,Late_BBS,Some_Town,Sys_Two,1-555-555-0702,9600,CM\r\n\x1a";
+  }
+  std::string drained(1 << 16, '\0');
+  while (::read(pipe_fds[0], drained.data(), drained.size()) > 0) {
+  }
+  ::close(pipe_fds[0]);
+  EXPECT_EQ(program.Wait(), 80);
+  EXPECT_NE(program.Stderr().find("Damaged nodelist"), std::string::npos) << program.Stderr();
+  EXPECT_EQ(testing::ReadFile(dir / "page.html"), kOldPage);
+}
+
+}  // namespace
+}  // namespace tabulon

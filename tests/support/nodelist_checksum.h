@@ -1,0 +1,23 @@
+// Test nodelists with a correct checksum in line 1, computed here bit by bit apart from
+// the program's own table-driven CRC, and file times set for the candidate choice.
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <string>
+#include <string_view>
+
+namespace tabulon::testing {
+
+// The CRC-16 (XMODEM) of `bytes`.
+std::uint16_t XmodemCrc(std::string_view bytes);
+
+// `nodelist` with the number that ends its line 1 (": NNNNN") replaced by the checksum
+// of its data (every byte after line 1's line end up to the first 0x1A), five digits;
+// unchanged when line 1 ends in no such number.
+std::string WithChecksum(std::string_view nodelist);
+
+// Sets the file's modification time to `seconds` after the epoch (utimensat).
+void SetModified(const std::filesystem::path& path, std::int64_t seconds);
+
+}  // namespace tabulon::testing
