@@ -1,5 +1,8 @@
 #include "files/output_page.h"
 
+#include <algorithm>
+#include <cstring>
+
 #include "common/failure.h"
 #include "platform/wildcard.h"
 
@@ -35,8 +38,24 @@ void OutputPage::Open() {
 }
 
 void OutputPage::Write(std::string_view line) {
+  if (!buffer_) buffer_ = std::make_unique<char[]>(capacity_);
+  // A line that does not fit fills the buffer to its end and goes on in the next one,
+  // so that every write but the last is of a full buffer.
+  while (!line.empty()) {
+    const std::size_t part = std::min(line.size(), capacity_ - held_);
+    std::memcpy(buffer_.get() + held_, line.data(), part);
+    held_ += part;
+    line.remove_prefix(part);
+    if (held_ == capacity_) WriteBuffer();
+  }
+}
+
+void OutputPage::WriteBuffer() {
+  if (held_ == 0) return;
+  const std::string_view bytes(buffer_.get(), held_);
+  held_ = 0;
   try {
-    files_.Write(new_.handle, line);
+    files_.Write(new_.handle, bytes);
   } catch (const Failure& failure) {
     write_failed_ = true;
     if (failure.error() == Error::kDiskFull)
@@ -47,6 +66,7 @@ void OutputPage::Write(std::string_view line) {
 
 void OutputPage::Complete() {
   Open();
+  WriteBuffer();
   files_.SetPermissions(
       new_.handle, old_.type == EntryType::kFile ? old_.permissions : files_.NewFilePermissions());
   files_.Sync(new_.handle);
@@ -65,6 +85,7 @@ void OutputPage::Complete() {
 }
 
 void OutputPage::Discard() noexcept {
+  held_ = 0;
   if (!made_ || completed_) return;
   made_ = false;
   try {

@@ -9,8 +9,8 @@
 #include "files/nodelist_reader.h"
 #include "files/output_writer.h"
 #include "files/session.h"
-#include "render/page_layout.h"
 #include "run/line_dispatcher.h"
+#include "run/page_table.h"
 #include "run/progress_display.h"
 #include "run/run_log.h"
 
@@ -44,7 +44,7 @@ void RunSteps(Session& session, std::string_view argument_text) {
   ShowTitle(state, console);
   LogTitle(session);
   NextStep(session);
-  WriteTableHead(state, session.page);
+  WriteTableHead(session);
   for (;;) {
     NextStep(session);
     if (session.reader.AtTextEnd(state.ListFile)) break;
@@ -56,7 +56,7 @@ void RunSteps(Session& session, std::string_view argument_text) {
   NextStep(session);
   PrepareCompletion(console);
   NextStep(session);
-  WriteTableFoot(state, session.page, session.platform.clock.Today());
+  WriteTableFoot(session, session.platform.clock.Today());
   NextStep(session);
   CopyFooter(session);
   NextStep(session);
