@@ -1,5 +1,7 @@
 #include "failing_line_check.h"
 
+#include <algorithm>
+#include <string_view>
 #include <vector>
 
 #include "expect.h"
@@ -47,14 +49,19 @@ void CheckFailingLine(const FuzzInput& input, const RunOutcome& full) {
   const std::size_t closing =
       Joined(TableFootLines(kToday)).size() + Joined(CopiedTemplate(before.footer).lines).size();
   const std::string_view kept = std::string_view(*good_page).substr(0, good_page->size() - closing);
-  Expect(page.has_value() && page->starts_with(kept),
-         "the page keeps every row of the lines before the failing one");
-
-  const std::string_view added = std::string_view(*page).substr(kept.size());
-  std::vector<std::string_view> rows;
-  Expect(SplitRows(added, rows) && rows.size() <= 1 &&
-             (rows.empty() || rows[0].starts_with("<tr><td>Zone ") ||
-              rows[0].starts_with("<tr><td>Host ")),
+  // The page goes to its file a full buffer at a time, so what a failed run wrote is a
+  // start of the rows of the lines before the failing one, followed at most by the zone
+  // or host row that line finished before its node scan failed.
+  const std::string_view written = page ? std::string_view(*page) : std::string_view();
+  const std::string_view shared = written.substr(0, std::min(written.size(), kept.size()));
+  Expect(kept.starts_with(shared), "the page keeps every row of the lines before the failing one");
+  const std::string_view added = written.substr(shared.size());
+  const auto starts_row = [added](std::string_view cell) {
+    return added.starts_with(cell) || cell.starts_with(added);
+  };
+  const std::size_t line_end = added.find("\r\n");
+  Expect(added.empty() || ((starts_row("<tr><td>Zone ") || starts_row("<tr><td>Host ")) &&
+                           (line_end == std::string_view::npos || line_end + 2 == added.size())),
          "of the failing line the page holds at most the zone or host row before its node scan");
 }
 

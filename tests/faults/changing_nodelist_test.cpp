@@ -13,6 +13,7 @@
 
 #include "faults/acting_file_system.h"
 #include "faults/fault_world.h"
+#include "files/output_page.h"
 #include "platform/posix_file_system.h"
 #include "support/temp_dir.h"
 
@@ -21,10 +22,11 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// Far more than any read-ahead block: the reader is near the start when the file changes.
-constexpr int kNodes = 8000;
-// The page's 20th write: the header's three lines, the table's two, fifteen rows.
-constexpr int kChangeAfterWrite = 20;
+// A page of many of the writer's buffers, from a list far longer than the reader's
+// read-ahead: the reader is near the start when the file changes.
+constexpr int kNodes = 40000;
+// The page's first write: its first full buffer, some 2,500 rows in.
+constexpr int kChangeAfterWrite = 1;
 
 struct ChangedRun {
   int status = -1;
@@ -33,7 +35,7 @@ struct ChangedRun {
 };
 
 // Runs on `nodelist` and calls `change` with the nodelist's path right after the
-// page's 20th write.
+// page's first write.
 ChangedRun RunWhileChanging(std::string_view nodelist,
                             const std::function<void(const fs::path&)>& change) {
   TempDir dir;
@@ -128,7 +130,7 @@ TEST(ChangingNodelist, CutBehindTheReaderTheRunEndsWithTheRowsOfTheLinesItHadRea
   std::string_view rows = std::string_view(run.page).substr(front.size());
   ASSERT_TRUE(rows.ends_with(back)) << "a complete run lacks the table end or the footer";
   rows.remove_suffix(back.size());
-  EXPECT_GE(rows.size(), EndOfLine(complete, kChangeAfterWrite) - rows_start);
+  EXPECT_GE(rows.size(), kPageBufferSize - rows_start) << "the rows of the first write";
   EXPECT_LT(rows.size(), rows_end - rows_start) << "rows of lines cut away reached the page";
   EXPECT_EQ(rows, std::string_view(complete).substr(rows_start, rows.size()));
   EXPECT_TRUE(EndsWithWholeLine(rows));
