@@ -1,6 +1,7 @@
 #include "render/page_layout.h"
 
 #include <array>
+#include <cstring>
 
 namespace tabulon {
 namespace {
@@ -52,31 +53,49 @@ struct Value {
   std::string_view text;
 };
 
-// The length of the run of bytes at the start of `text` that go in as they are.
-std::size_t PlainRun(std::string_view text) {
-  std::size_t size = 0;
-  while (size < text.size() && !kNeedsReference[static_cast<unsigned char>(text[size])]) ++size;
-  return size;
-}
+// The longest a piece can be in the row: a value whose every byte is a reference.
+constexpr std::size_t kLongestReference = 6;  // "&quot;"
+std::size_t MostBytes(std::string_view fixed) { return fixed.size(); }
+std::size_t MostBytes(Value value) { return kLongestReference * value.text.size(); }
 
-void Put(Text& out, std::string_view fixed) { out.append(fixed); }
-void Put(Text& out, Value value) {
-  std::string_view rest = value.text;
-  for (;;) {
-    const std::size_t plain = PlainRun(rest);
-    out.append(rest.substr(0, plain));
-    if (plain == rest.size()) return;
-    out.append(ReferenceFor(rest[plain]));
-    rest.remove_prefix(plain + 1);
+// Copies the pieces of a row into room made for them at their longest, escaping the
+// values byte by byte as they are copied.
+class RowWriter {
+ public:
+  explicit RowWriter(char* at) : at_(at) {}
+  void Put(std::string_view fixed) {
+    std::memcpy(at_, fixed.data(), fixed.size());
+    at_ += fixed.size();
   }
-}
+  void Put(Value value) {
+    // A local cursor: stores through it would otherwise make the compiler reload at_
+    // for every byte.
+    char* at = at_;
+    for (const char byte : value.text) {
+      if (kNeedsReference[static_cast<unsigned char>(byte)]) {
+        const std::string_view reference = ReferenceFor(byte);
+        std::memcpy(at, reference.data(), reference.size());
+        at += reference.size();
+      } else {
+        *at++ = byte;
+      }
+    }
+    at_ = at;
+  }
+  char* at() const { return at_; }
+
+ private:
+  char* at_;
+};
 
 // Builds the row of `pieces` in `out`, reusing its buffer. Its length is checked where
 // the line is handed to the page.
 template <typename... Pieces>
 void BuildRow(Text& out, const Pieces&... pieces) {
-  out.clear();
-  (Put(out, pieces), ...);
+  out.resize((MostBytes(pieces) + ...));
+  RowWriter writer(out.data());
+  (writer.Put(pieces), ...);
+  out.resize(static_cast<std::size_t>(writer.at() - out.data()));
 }
 
 // Two or four decimal digits, with leading zeros.
