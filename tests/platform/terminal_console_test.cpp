@@ -276,13 +276,18 @@ TEST(TerminalConsole, AnUpdateSendsOnlyTheCellsItChanges) {
       const std::string all = ReadAll(fd);
       const std::string sent = all.substr(seen);
       seen = all.size();
-      if (step.sent != nullptr) EXPECT_EQ(sent, step.sent) << step.value;
+      if (step.sent != nullptr) {
+        EXPECT_EQ(sent, step.sent) << step.value;
+      }
       terminal.Feed(sent);
-      for (int row = 1; row <= kScreenRows; ++row)
+      for (int row = 1; row <= kScreenRows; ++row) {
         ASSERT_EQ(terminal.RowText(row), model.RowText(row)) << step.value << ", row " << row;
-      for (int column = 1; column <= kScreenColumns; ++column)
-        if (model.At(7, column).byte != ' ')
+      }
+      for (int column = 1; column <= kScreenColumns; ++column) {
+        if (model.At(7, column).byte != ' ') {
           EXPECT_EQ(terminal.At(7, column).colour, model.At(7, column).colour) << column;
+        }
+      }
       EXPECT_EQ(terminal.row(), model.row());
       EXPECT_EQ(terminal.column(), model.column());
     }
