@@ -3,6 +3,10 @@
 #include <array>
 #include <cstring>
 
+#ifndef TABULON_VERSION
+#error "TABULON_VERSION comes from the project's version in CMakeLists.txt"
+#endif
+
 namespace tabulon {
 namespace {
 
