@@ -1,56 +1,51 @@
-// tabulon_floor [--flush] PAGE OUT: the least a converter under the one-write-per-line
-// rule can cost. Reads a finished page and writes it to OUT again, each line (CR LF
-// included) with one write call, and does nothing else. With --flush it writes a new
-// hidden file beside OUT instead, flushes it to disk and renames it onto OUT, as the
-// program replaces its page: the floor plus what the page's safe replacement costs.
+// tabulon_floor [--flush] LIST PAGE_BYTES OUT: the least this job can cost. Reads the
+// list in 64 KiB blocks and writes PAGE_BYTES bytes (the page's size) to OUT in blocks
+// of the same size, and does nothing else. With --flush it writes a new hidden file
+// beside OUT instead, flushes it to disk and renames it onto OUT, as the program
+// replaces its page: the floor plus what the page's safe replacement costs.
 
 #include <fcntl.h>
-#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
+#include <cstdlib>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace {
 
-// The page, mapped whole so that reading it costs as little as it can.
-bool MapWhole(const char* path, std::string_view& bytes) {
-  const int fd = open(path, O_RDONLY);
-  struct stat info {};
-  if (fd < 0 || fstat(fd, &info) != 0) return false;
-  const auto size = static_cast<std::size_t>(info.st_size);
-  void* const map =
-      size == 0 ? nullptr : mmap(nullptr, size, PROT_READ, MAP_PRIVATE | MAP_POPULATE, fd, 0);
-  close(fd);
-  if (map == MAP_FAILED) return false;
-  bytes = std::string_view(static_cast<const char*>(map), size);
-  return true;
-}
+constexpr std::size_t kBlock = 64 * 1024;
 
-bool WriteOnce(int fd, std::string_view line) {
-  ssize_t done;
-  do {
-    done = write(fd, line.data(), line.size());
-  } while (done < 0 && errno == EINTR);
-  return done == static_cast<ssize_t>(line.size());
+bool WriteAll(int fd, const char* bytes, std::size_t size) {
+  while (size > 0) {
+    const ssize_t done = write(fd, bytes, size);
+    if (done < 0 && errno == EINTR) continue;
+    if (done <= 0) return false;
+    bytes += done;
+    size -= static_cast<std::size_t>(done);
+  }
+  return true;
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
-  const bool flush = argc == 4 && std::string_view(argv[1]) == "--flush";
-  if (argc != 3 && !flush) {
-    std::fprintf(stderr, "usage: %s [--flush] PAGE OUT\n", argv[0]);
+  const bool flush = argc == 5 && std::string_view(argv[1]) == "--flush";
+  if (argc != 4 && !flush) {
+    std::fprintf(stderr, "usage: %s [--flush] LIST PAGE_BYTES OUT\n", argv[0]);
     return 2;
   }
-  const char* const page = argv[argc - 2];
+  const char* const list = argv[argc - 3];
+  const auto page_bytes = static_cast<std::size_t>(std::strtoull(argv[argc - 2], nullptr, 10));
   const std::string target = argv[argc - 1];
-  std::string_view bytes;
-  if (!MapWhole(page, bytes)) {
-    std::perror(page);
+
+  const int in = open(list, O_RDONLY);
+  if (in < 0) {
+    std::perror(list);
     return 1;
   }
   // The new file's name: "." + OUT's name + ".floor", in OUT's folder.
@@ -64,16 +59,37 @@ int main(int argc, char** argv) {
     std::perror(written.c_str());
     return 1;
   }
-  std::size_t start = 0;
-  while (start < bytes.size()) {
-    std::size_t end = bytes.find("\r\n", start);
-    end = end == std::string_view::npos ? bytes.size() : end + 2;
-    if (!WriteOnce(out, bytes.substr(start, end - start))) {
+  // Each block read is written as it came; once the list is read, its last block again
+  // until the page's size is reached.
+  std::vector<char> block(kBlock);
+  std::size_t held = 0;
+  std::size_t left = page_bytes;
+  for (bool reading = true; left > 0;) {
+    if (reading) {
+      const ssize_t got = read(in, block.data(), kBlock);
+      if (got < 0 && errno == EINTR) continue;
+      if (got < 0) {
+        std::perror(list);
+        return 1;
+      }
+      if (got == 0) {
+        reading = false;
+        if (held == 0) {  // an empty list: any bytes will do
+          std::fill(block.begin(), block.end(), 'x');
+          held = kBlock;
+        }
+        continue;
+      }
+      held = static_cast<std::size_t>(got);
+    }
+    const std::size_t size = std::min(held, left);
+    if (!WriteAll(out, block.data(), size)) {
       std::perror(written.c_str());
       return 1;
     }
-    start = end;
+    left -= size;
   }
+  close(in);
   if (flush && fsync(out) != 0) {
     std::perror(written.c_str());
     return 1;

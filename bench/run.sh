@@ -1,19 +1,23 @@
 #!/usr/bin/env bash
 # Speed and memory of a conversion. Generates the benchmark's nodelists (40,000 and
-# 1,000,000 lines, fixed seed), converts each with stdout sent to a file, and prints
-# wall time, lines and bytes per second and peak resident memory; then compares the
-# program on the largest list with the awk script and the floor, in one alternating
-# run (program, awk, floor, floor with flush, program, ...), and prints the median
-# times and the median of each round's ratios. The floor with flush (`tabulon_floor
-# --flush`) also flushes its new file to disk and renames it into place, as the program
-# replaces its page; it is shown beside the floor, and the targets are the floor's.
+# 1,000,000 lines by default, fixed seed), converts each with stdout sent to a file (the
+# log), and prints wall time, lines and bytes per second and peak resident memory; then
+# compares the program on the largest list with the awk script, the floor and the
+# program on a terminal, in one alternating run (program, awk, floor, floor with flush,
+# program on a terminal, ...), and prints the median times and the median of each
+# round's ratios. The floor (`tabulon_floor`) reads the list in 64 KiB blocks and
+# writes as many bytes as the page holds in blocks of the same size: the least this job
+# can cost. The floor with flush also flushes its new file to disk and renames it into
+# place, as the program replaces its page; it is shown beside the floor. The terminal
+# run has `script` give the program a terminal, so that the progress screen is drawn.
 #
 #   bash bench/run.sh [BUILD_DIR]          (or: cmake --build BUILD_DIR --target bench)
 #
 # Environment: ROUNDS (default 7), BENCH_WORK (where the lists, pages and screen text
 # go; default ${TMPDIR:-/tmp}/tabulon-bench), SIZES (default "40000 1000000"; the last
-# one is compared), BENCH_CPU (the one CPU every timed run is held to, so that moves
-# between CPUs do not blur the figures; default the last CPU, "none" for no pinning).
+# one is compared; add 10000000 for the peak memory there), BENCH_CPU (the one CPU every
+# timed run is held to, so that moves between CPUs do not blur the figures; default the
+# last CPU, "none" for no pinning).
 set -euo pipefail
 
 here=$(cd "$(dirname "$0")" && pwd)
@@ -35,10 +39,12 @@ for tool in "$program" "$generate" "$floor" "$measure"; do
     exit 1
   fi
 done
-if ! command -v mawk >/dev/null; then
-  echo "mawk not found: the comparison needs it" >&2
-  exit 1
-fi
+for needed in mawk script; do
+  if ! command -v "$needed" >/dev/null; then
+    echo "$needed not found: the comparison needs it" >&2
+    exit 1
+  fi
+done
 
 median() { sort -g | awk '{ v[NR] = $1 } END { print (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2 }'; }
 
@@ -69,14 +75,21 @@ run_awk() {
 }
 run_floor() {
   local dir=$work/$1 result
-  result=$("$measure" "$dir/floor-stdout.txt" "${pin[@]}" "$floor" "$dir/expected.html" "$dir/floor.html" </dev/null)
+  result=$("$measure" "$dir/floor-stdout.txt" "${pin[@]}" "$floor" "$dir/benchnet.233" "$page_size" "$dir/floor.html" </dev/null)
   check_status "$result" "the floor"
   echo "${result% *}"
 }
 run_floor_flush() {
   local dir=$work/$1 result
-  result=$("$measure" "$dir/floor-stdout.txt" "${pin[@]}" "$floor" --flush "$dir/expected.html" "$dir/floor-flush.html" </dev/null)
+  result=$("$measure" "$dir/floor-stdout.txt" "${pin[@]}" "$floor" --flush "$dir/benchnet.233" "$page_size" "$dir/floor-flush.html" </dev/null)
   check_status "$result" "the floor with flush"
+  echo "${result% *}"
+}
+# The program with a terminal for its standard output: the progress screen drawn.
+run_terminal() {
+  local dir=$work/$1 result
+  result=$(cd "$dir" && "$measure" terminal.txt "${pin[@]}" script -qec "$program bench.cfg" /dev/null </dev/null)
+  check_status "$result" "tabulon on a terminal"
   echo "${result% *}"
 }
 check_status() {
@@ -98,8 +111,8 @@ check_rows() {
     exit 1
   fi
   for copy in floor.html floor-flush.html; do
-    if ! cmp -s "$dir/$copy" "$dir/expected.html"; then
-      echo "the floor's page ($copy) differs from the program's page" >&2
+    if [[ $(stat -c %s "$dir/$copy") != "$page_size" ]]; then
+      echo "the floor's page ($copy) is not the size of the program's page" >&2
       exit 1
     fi
   done
@@ -129,13 +142,14 @@ done
 
 big=${sizes[-1]}
 dir=$work/$big
-cp "$dir/page.html" "$dir/expected.html"
-program_walls=() awk_walls=() floor_walls=() flush_walls=()
+page_size=$(stat -c %s "$dir/page.html")
+program_walls=() awk_walls=() floor_walls=() flush_walls=() terminal_walls=()
 for ((r = 0; r < rounds; r++)); do
   read -r wall _ < <(run_program "$big"); program_walls+=("$wall")
   read -r wall _ < <(run_awk "$big"); awk_walls+=("$wall")
   read -r wall _ < <(run_floor "$big"); floor_walls+=("$wall")
   read -r wall _ < <(run_floor_flush "$big"); flush_walls+=("$wall")
+  read -r wall _ < <(run_terminal "$big"); terminal_walls+=("$wall")
 done
 check_rows "$big"
 t=$(printf '%s\n' "${program_walls[@]}" | median)
@@ -146,20 +160,27 @@ ff=$(printf '%s\n' "${flush_walls[@]}" | median)
 ta=$(for ((r = 0; r < rounds; r++)); do echo "${program_walls[r]} ${awk_walls[r]}"; done | awk '{ print $1 / $2 }' | median)
 tf=$(for ((r = 0; r < rounds; r++)); do echo "${program_walls[r]} ${floor_walls[r]}"; done | awk '{ print $1 / $2 }' | median)
 tff=$(for ((r = 0; r < rounds; r++)); do echo "${program_walls[r]} ${flush_walls[r]}"; done | awk '{ print $1 / $2 }' | median)
+tt=$(printf '%s\n' "${terminal_walls[@]}" | median)
+ttl=$(for ((r = 0; r < rounds; r++)); do echo "${terminal_walls[r]} ${program_walls[r]}"; done | awk '{ print $1 / $2 }' | median)
+peaks=$(for lines in "${sizes[@]}"; do echo "${peak[$lines]}"; done)
+peak_low=$(printf '%s\n' $peaks | sort -n | head -1)
+peak_high=$(printf '%s\n' $peaks | sort -n | tail -1)
+peak_list=$(for lines in "${sizes[@]}"; do printf '%d KiB on %d lines, ' "${peak[$lines]}" "$lines"; done)
 
-small=${sizes[0]}
 echo
 echo "On the $big-line list, alternating, $rounds rounds (medians):"
-awk -v t="$t" -v a="$a" -v f="$f" -v ff="$ff" -v ta="$ta" -v tf="$tf" -v tff="$tff" -v ps="${peak[$small]}" -v pb="${peak[$big]}" \
-    -v s="$small" -v b="$big" 'BEGIN {
-  printf "  tabulon %.3f s   mawk rows.awk %.3f s   floor %.3f s   floor with flush %.3f s\n", t, a, f, ff
-  printf "  tabulon / mawk  = %.3f   (target at most 0.80)  %s\n", ta, (ta <= 0.80 ? "met" : "NOT MET")
-  printf "  tabulon / floor = %.3f   (target at most 1.50)  %s\n", tf, (tf <= 1.50 ? "met" : "NOT MET")
+awk -v t="$t" -v a="$a" -v f="$f" -v ff="$ff" -v tt="$tt" -v ta="$ta" -v tf="$tf" -v tff="$tff" -v ttl="$ttl" \
+    -v lo="$peak_low" -v hi="$peak_high" -v pl="${peak_list%, }" 'BEGIN {
+  printf "  tabulon %.3f s   mawk rows.awk %.3f s   floor %.3f s   floor with flush %.3f s   tabulon on a terminal %.3f s\n", t, a, f, ff, tt
+  printf "  tabulon / mawk  = %.3f   (target at most 0.25)  %s\n", ta, (ta <= 0.25 ? "met" : "NOT MET")
+  printf "  tabulon / floor = %.3f   (target at most 4)  %s\n", tf, (tf <= 4 ? "met" : "NOT MET")
   printf "  tabulon / floor with flush = %.3f   (no target: the floor that also flushes and renames)\n", tff
-  printf "  peak resident %d KiB on %d lines, %d KiB on %d lines (target at most 8192, within 10%%)  %s\n",
-         ps, s, pb, b, (pb <= 8192 && ps <= 8192 && (pb - ps) <= 0.10 * ps && (ps - pb) <= 0.10 * pb ? "met" : "NOT MET")
+  printf "  tabulon on a terminal / tabulon with its log = %.3f   (no target: every update drawn)\n", ttl
+  printf "  peak resident %s (target at most 4096, within 10%%)  %s\n", pl,
+         (hi <= 4096 && hi - lo <= 0.10 * lo ? "met" : "NOT MET")
 }'
 echo "  every round: tabulon ${program_walls[*]}"
 echo "               mawk    ${awk_walls[*]}"
 echo "               floor   ${floor_walls[*]}"
 echo "               flush   ${flush_walls[*]}"
+echo "               terminal ${terminal_walls[*]}"

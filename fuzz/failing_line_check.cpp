@@ -1,5 +1,7 @@
 #include "failing_line_check.h"
 
+#include <algorithm>
+#include <string_view>
 #include <vector>
 
 #include "common/error.h"
@@ -55,25 +57,31 @@ void CheckFailingLine(const FuzzInput& input, const RunOutcome& full) {
   // The rows of the lines before the failing one: the page of those lines without its
   // closing lines, or, refused whole, what that run wrote before it removed its page.
   const FuzzInput before = cut(good_lines);
-  std::string kept;
+  std::string kept_page;
   if (good.status == 0) {
     const std::optional<std::string> good_page = FindPage(before, good);
     CheckCompletePage(before, good_page);
     const std::size_t closing =
         Joined(TableFootLines(kToday)).size() + Joined(CopiedTemplate(before.footer).lines).size();
-    kept = good_page->substr(0, good_page->size() - closing);
+    kept_page = good_page->substr(0, good_page->size() - closing);
   } else {
     Expect(good.written.has_value(), "a list refused whole was read into a new page");
-    kept = *good.written;
+    kept_page = *good.written;
   }
-  Expect(page.has_value() && page->starts_with(kept),
-         "the page keeps every row of the lines before the failing one");
-
-  const std::string_view added = std::string_view(*page).substr(kept.size());
-  std::vector<std::string_view> rows;
-  Expect(SplitRows(added, rows) && rows.size() <= 1 &&
-             (rows.empty() || rows[0].starts_with("<tr><td>Zone ") ||
-              rows[0].starts_with("<tr><td>Host ")),
+  const std::string_view kept = kept_page;
+  // The page goes to its file a full buffer at a time, so what a failed run wrote is a
+  // start of the rows of the lines before the failing one, followed at most by the zone
+  // or host row that line finished before its node scan failed.
+  const std::string_view written = page ? std::string_view(*page) : std::string_view();
+  const std::string_view shared = written.substr(0, std::min(written.size(), kept.size()));
+  Expect(kept.starts_with(shared), "the page keeps every row of the lines before the failing one");
+  const std::string_view added = written.substr(shared.size());
+  const auto starts_row = [added](std::string_view cell) {
+    return added.starts_with(cell) || cell.starts_with(added);
+  };
+  const std::size_t line_end = added.find("\r\n");
+  Expect(added.empty() || ((starts_row("<tr><td>Zone ") || starts_row("<tr><td>Host ")) &&
+                           (line_end == std::string_view::npos || line_end + 2 == added.size())),
          "of the failing line the page holds at most the zone or host row before its node scan");
 }
 

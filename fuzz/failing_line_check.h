@@ -11,9 +11,9 @@
 namespace tabulon::fuzz {
 
 // When the run fails on some nodelist line, finds that line by cutting the nodelist
-// at line ends; what the failed run wrote to its new page must then be the complete
-// page of the lines before it, without the table's end and the footer, plus at most
-// the zone or host row that the failing line finished before its node scan failed.
+// at line ends; what the failed run wrote to its new page must then be a start of the
+// complete page of the lines before it, without the table's end and the footer, plus
+// at most the zone or host row that the failing line finished before its node scan failed.
 void CheckFailingLine(const FuzzInput& input, const RunOutcome& full);
 
 // When a run completes although the nodelist holds a line too long to read, that

@@ -1,5 +1,8 @@
 #include "files/output_page.h"
 
+#include <algorithm>
+#include <cstring>
+
 #include "common/failure.h"
 #include "platform/break_hold.h"
 #include "platform/posix_keyboard.h"
@@ -37,8 +40,24 @@ void OutputPage::Open() {
 }
 
 void OutputPage::Write(std::string_view line) {
+  if (!buffer_) buffer_ = std::make_unique<char[]>(capacity_);
+  // A line that does not fit fills the buffer to its end and goes on in the next one,
+  // so that every write but the last is of a full buffer.
+  while (!line.empty()) {
+    const std::size_t part = std::min(line.size(), capacity_ - held_);
+    std::memcpy(buffer_.get() + held_, line.data(), part);
+    held_ += part;
+    line.remove_prefix(part);
+    if (held_ == capacity_) WriteBuffer();
+  }
+}
+
+void OutputPage::WriteBuffer() {
+  if (held_ == 0) return;
+  const std::string_view bytes(buffer_.get(), held_);
+  held_ = 0;
   try {
-    files_.Write(new_.handle, line);
+    files_.Write(new_.handle, bytes);
   } catch (const Failure& failure) {
     write_failed_ = true;
     if (failure.error() == Error::kDiskFull)
@@ -49,6 +68,7 @@ void OutputPage::Write(std::string_view line) {
 
 void OutputPage::Complete() {
   Open();
+  WriteBuffer();
   {
     // The commit point: a break that comes from here on waits for the rename, so the run
     // either keeps the old page and ends as a break, or puts the new one in place and
@@ -77,6 +97,7 @@ void OutputPage::Complete() {
 }
 
 void OutputPage::Discard() noexcept {
+  held_ = 0;
   if (!made_ || completed_) return;
   made_ = false;
   try {

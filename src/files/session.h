@@ -29,8 +29,9 @@ struct RowCounts {
 };
 
 struct Session {
-  explicit Session(const Platform& platform_in)
-      : platform(platform_in), reader(platform_in.files), page(platform_in.files) {}
+  // `page_buffer` is the page's buffer size (tests of each line's row use a small one).
+  explicit Session(const Platform& platform_in, std::size_t page_buffer = kPageBufferSize)
+      : platform(platform_in), reader(platform_in.files), page(platform_in.files, page_buffer) {}
 
   RunState state;
   Platform platform;

@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <array>
 #include <cerrno>
 #include <memory>
 #include <string>
@@ -78,6 +79,8 @@ class TerminalConsole : public MemoryScreen {
     out_ += "\x1b[0;" + std::to_string(SgrColour(colour())) + ";40m\x1b[1;24r\x1b[H\x1b[2J";
     drawn_colour_ = colour();
     cleared_ = true;
+    for (auto& line : shown_) line.fill(Cell{});
+    dirty_.fill(Span{});
     SetKnownCursor(1, 1);
   }
 
@@ -100,23 +103,21 @@ class TerminalConsole : public MemoryScreen {
   }
 
   void Flush() override {
-    if (cleared_) PlaceCursor(row(), std::min(column(), kScreenColumns));
+    if (cleared_) {
+      DrawChanges();
+      PlaceCursor(row(), std::min(column(), kScreenColumns));
+    }
     Send();
   }
 
  protected:
+  // Once the screen is cleared, a cell put is only noted, and the update sends the
+  // cells that then differ from what the terminal shows. Before, the bytes go as a stream.
   void OnPut(int row, int column, const Cell& cell) override {
-    if (cleared_) PlaceCursor(row, column);
-    if (cell.colour != drawn_colour_) {
-      out_ += "\x1b[0;" + std::to_string(SgrColour(cell.colour)) + ";40m";
-      drawn_colour_ = cell.colour;
-    }
-    out_ += Cp437Glyph(static_cast<unsigned char>(cell.byte));
-    // After column 80 terminals differ in where the cursor is; the next byte moves.
-    if (column < kScreenColumns)
-      SetKnownCursor(row, column + 1);
+    if (cleared_)
+      dirty_[row - 1].Add(column);
     else
-      cursor_known_ = false;
+      DrawCell(row, column, cell);
   }
 
   void OnLineEnd() override {
@@ -125,6 +126,12 @@ class TerminalConsole : public MemoryScreen {
 
   void OnScroll() override {
     if (!cleared_) return;  // the stream's own line end scrolled the terminal
+    // The terminal scrolls what it shows; the cells put and not yet sent go up with
+    // the rows they were put in.
+    std::move(shown_.begin() + 1, shown_.begin() + kTextRows, shown_.begin());
+    shown_[kTextRows - 1].fill(Cell{});
+    std::move(dirty_.begin() + 1, dirty_.begin() + kTextRows, dirty_.begin());
+    dirty_[kTextRows - 1] = Span{};
     out_ +=
         "\x1b[24;1H\x1b"
         "D";  // index on the bottom row of the scroll region
@@ -132,6 +139,72 @@ class TerminalConsole : public MemoryScreen {
   }
 
  private:
+  // The columns of one row put since the last update, from..to; empty when from > to.
+  struct Span {
+    int from = kScreenColumns + 1;
+    int to = 0;
+    void Add(int column) {
+      from = std::min(from, column);
+      to = std::max(to, column);
+    }
+  };
+
+  // Cells written again rather than a cursor position of up to eight bytes.
+  static constexpr int kLongestBridge = 4;
+
+  static bool IsBlank(const Cell& cell) { return cell.byte == ' ' || cell.byte == '\0'; }
+
+  // A blank looks the same in every colour: the background is black throughout.
+  static bool LooksAlike(const Cell& a, const Cell& b) {
+    if (IsBlank(a) || IsBlank(b)) return IsBlank(a) && IsBlank(b);
+    return a == b;
+  }
+
+  // The cells of each row that differ from what the terminal shows. A short run of
+  // unchanged cells between two changed ones is written again rather than moved over,
+  // when that needs no change of colour: fewer bytes than a cursor position, and the
+  // words of a text reach the terminal whole.
+  void DrawChanges() {
+    for (int row = 1; row <= kScreenRows; ++row) {
+      Span& span = dirty_[row - 1];
+      int drawn = 0;  // the last column drawn in this row, 0 for none yet
+      for (int column = span.from; column <= span.to; ++column) {
+        const Cell& cell = At(row, column);
+        if (LooksAlike(cell, shown_[row - 1][column - 1])) continue;
+        if (drawn > 0 && column - drawn - 1 <= kLongestBridge && Bridgeable(row, drawn + 1, column))
+          for (int gap = drawn + 1; gap < column; ++gap) DrawCell(row, gap, At(row, gap));
+        DrawCell(row, column, cell);
+        drawn = column;
+      }
+      span = Span{};
+    }
+  }
+
+  // True when the cells from..to-1 of the row can be written again in the colour set.
+  bool Bridgeable(int row, int from, int to) const {
+    for (int column = from; column < to; ++column) {
+      const Cell& cell = At(row, column);
+      if (!IsBlank(cell) && cell.colour != drawn_colour_) return false;
+    }
+    return true;
+  }
+
+  void DrawCell(int row, int column, const Cell& cell) {
+    if (cleared_) PlaceCursor(row, column);
+    // On the cleared screen a blank is written in whatever colour is set.
+    if (cell.colour != drawn_colour_ && !(cleared_ && IsBlank(cell))) {
+      out_ += "\x1b[0;" + std::to_string(SgrColour(cell.colour)) + ";40m";
+      drawn_colour_ = cell.colour;
+    }
+    out_ += Cp437Glyph(static_cast<unsigned char>(cell.byte));
+    if (cleared_) shown_[row - 1][column - 1] = cell;
+    // After column 80 terminals differ in where the cursor is; the next byte moves.
+    if (column < kScreenColumns)
+      SetKnownCursor(row, column + 1);
+    else
+      cursor_known_ = false;
+  }
+
   void SetKnownCursor(int row, int column) {
     cursor_known_ = true;
     cursor_row_ = row;
@@ -153,6 +226,7 @@ class TerminalConsole : public MemoryScreen {
   // homes the cursor), and the cursor back under what was written.
   void Restore() {
     if (cleared_) {
+      DrawChanges();
       out_ += "\x1b[0m\x1b[r";
       cursor_known_ = false;
       PlaceCursor(row(), std::min(column(), kScreenColumns));
@@ -170,6 +244,10 @@ class TerminalConsole : public MemoryScreen {
   bool cursor_known_ = false;
   int cursor_row_ = 0;
   int cursor_column_ = 0;
+  // What the terminal shows since the first clear, and the cells put since the last
+  // update was sent, by row.
+  std::array<std::array<Cell, kScreenColumns>, kScreenRows> shown_{};
+  std::array<Span, kScreenRows> dirty_{};
 };
 
 }  // namespace

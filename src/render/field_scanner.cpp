@@ -20,7 +20,7 @@ constexpr std::int32_t kNodeNumberStart = 2;
 
 // A field runs from its start to the next comma; a field with no comma after it is
 // error 6 (Overflow), and so is one whose bytes and comma together pass 32,767.
-std::int32_t ScanField(std::string_view line, std::int32_t start, Text& target) {
+std::int32_t ScanField(std::string_view line, std::int32_t start, std::string_view& field) {
   if (start < kMinPosition || start > kMaxPosition) Raise(Error::kOverflow);
   if (start < 1) Raise(Error::kIllegalFunctionCall);  // no byte comes before the first
   const auto from = static_cast<std::size_t>(start - 1);
@@ -28,36 +28,19 @@ std::int32_t ScanField(std::string_view line, std::int32_t start, Text& target) 
   if (comma == std::string_view::npos) Raise(Error::kOverflow);
   const std::size_t size = comma - from;
   if (size >= static_cast<std::size_t>(kMaxPosition)) Raise(Error::kOverflow);
-  // The line may be the target itself, so the field is assigned, not copied.
-  if (size > 0) target.assign(line.substr(from, size));
+  field = line.substr(from, size);
   return static_cast<std::int32_t>(comma + 2);
 }
 
-void ScanEntry(RunState& state, EntryKind kind) {
-  const std::string_view line = state.CurrentLine;
-  std::int32_t start = 0;
-  switch (kind) {
-    case EntryKind::kZone:
-      // A zone number is also the net of the nodes that follow it directly; an empty
-      // one (the comma right after "Zone,") changes neither.
-      start = ScanField(line, kNumberStart, state.CurrentZone);
-      if (start > kNumberStart + 1) state.CurrentNet = state.CurrentZone;
-      break;
-    case EntryKind::kHost:
-      start = ScanField(line, kNumberStart, state.CurrentNet);
-      break;
-    case EntryKind::kNode:
-      start = ScanField(line, kNodeNumberStart, state.CurrentNode);
-      break;
-  }
-  start = ScanField(line, start, state.NodeName);
-  start = ScanField(line, start, state.Location);
-  start = ScanField(line, start, state.SysopName);
-  ScanField(line, start, state.Phone);
-  // A name kept from an earlier line because its field was empty is cleaned again.
-  CleanName(state.NodeName);
-  CleanName(state.SysopName);
-  CleanName(state.Location);
+EntryFields ScanEntry(std::string_view line, EntryKind kind) {
+  EntryFields fields;
+  std::int32_t start =
+      ScanField(line, kind == EntryKind::kNode ? kNodeNumberStart : kNumberStart, fields.number);
+  start = ScanField(line, start, fields.name);
+  start = ScanField(line, start, fields.location);
+  start = ScanField(line, start, fields.sysop);
+  ScanField(line, start, fields.phone);
+  return fields;
 }
 
 void CleanName(Text& name) {

@@ -1,19 +1,15 @@
 #include "render/page_layout.h"
 
 #include <array>
+#include <cstring>
 
-#include "common/failure.h"
-#include "files/output_writer.h"
-#include "render/field_scanner.h"
+#ifndef TABULON_VERSION
+#error "TABULON_VERSION comes from the project's version in CMakeLists.txt"
+#endif
 
 namespace tabulon {
 namespace {
 
-constexpr std::string_view kTableOpen =
-    "<Table bordercolor=\"00ffff\" align=\"center\" border=\"1\">";
-constexpr std::string_view kColumnHeads =
-    "<tr><th>Node Number</th><th>BBS Name</th><th>SysOp Name</th><th>Location</th><th>Data "
-    "Number</th></tr>";
 constexpr std::string_view kZoneCell = "<tr><td>Zone ";
 constexpr std::string_view kHostCell = "<tr><td>Host ";
 constexpr std::string_view kNodeCell = "<tr><td>";
@@ -25,12 +21,14 @@ constexpr std::string_view kRowEnd = "</td></tr>";
 // the style sheets that serve them rely on these bytes as they are.
 constexpr std::string_view kCommentOpen = "<TR><TD colspan=5><center> ";
 constexpr std::string_view kCommentClose = "</center></TR></TD>";
-constexpr std::string_view kCreditOpen =
-    "<TR><TD colspan=5 align=\"right\">Tabulon (Version 2.0) Written by <br> <A HREF=\"";
+constexpr std::string_view kCreditBeforeVersion =
+    "<TR><TD colspan=5 align=\"right\">Tabulon (Version ";
+constexpr std::string_view kCreditAfterVersion = ") Written by <br> <A HREF=\"";
 constexpr std::string_view kCreditClose = "/bat/index.html\"> Corvale Software </A>  </TR></TD>";
-constexpr std::string_view kTableClose = "</table>";
 constexpr std::string_view kUpdatedOpen = "<P align=\"right\">last updated ";
 constexpr std::string_view kUpdatedClose = " </P>";
+// The program's version, set once for the build.
+constexpr std::string_view kVersion = TABULON_VERSION;
 
 // The four bytes that go into the page as character references.
 constexpr std::array<bool, 256> MakeReferenceTable() {
@@ -59,32 +57,49 @@ struct Value {
   std::string_view text;
 };
 
-// The length of the run of bytes at the start of `text` that go in as they are.
-std::size_t PlainRun(std::string_view text) {
-  std::size_t size = 0;
-  while (size < text.size() && !kNeedsReference[static_cast<unsigned char>(text[size])]) ++size;
-  return size;
-}
+// The longest a piece can be in the row: a value whose every byte is a reference.
+constexpr std::size_t kLongestReference = 6;  // "&quot;"
+std::size_t MostBytes(std::string_view fixed) { return fixed.size(); }
+std::size_t MostBytes(Value value) { return kLongestReference * value.text.size(); }
 
-void Put(Text& out, std::string_view fixed) { out.append(fixed); }
-void Put(Text& out, Value value) {
-  std::string_view rest = value.text;
-  for (;;) {
-    const std::size_t plain = PlainRun(rest);
-    out.append(rest.substr(0, plain));
-    if (plain == rest.size()) return;
-    out.append(ReferenceFor(rest[plain]));
-    rest.remove_prefix(plain + 1);
+// Copies the pieces of a row into room made for them at their longest, escaping the
+// values byte by byte as they are copied.
+class RowWriter {
+ public:
+  explicit RowWriter(char* at) : at_(at) {}
+  void Put(std::string_view fixed) {
+    std::memcpy(at_, fixed.data(), fixed.size());
+    at_ += fixed.size();
   }
-}
+  void Put(Value value) {
+    // A local cursor: stores through it would otherwise make the compiler reload at_
+    // for every byte.
+    char* at = at_;
+    for (const char byte : value.text) {
+      if (kNeedsReference[static_cast<unsigned char>(byte)]) {
+        const std::string_view reference = ReferenceFor(byte);
+        std::memcpy(at, reference.data(), reference.size());
+        at += reference.size();
+      } else {
+        *at++ = byte;
+      }
+    }
+    at_ = at;
+  }
+  char* at() const { return at_; }
 
-// Builds the row of `pieces` in `out` (OutLine), reusing its buffer. A row longer
-// than 32,767 bytes is error 5 (Illegal function call).
+ private:
+  char* at_;
+};
+
+// Builds the row of `pieces` in `out`, reusing its buffer. Its length is checked where
+// the line is handed to the page.
 template <typename... Pieces>
 void BuildRow(Text& out, const Pieces&... pieces) {
-  out.clear();
-  (Put(out, pieces), ...);
-  if (out.size() > kMaxTextLength) Raise(Error::kIllegalFunctionCall);
+  out.resize((MostBytes(pieces) + ...));
+  RowWriter writer(out.data());
+  (writer.Put(pieces), ...);
+  out.resize(static_cast<std::size_t>(writer.at() - out.data()));
 }
 
 // Two or four decimal digits, with leading zeros.
@@ -94,73 +109,49 @@ void AppendDigits(Text& out, int value, int width) {
     digits[i] = static_cast<char>('0' + value % 10);
     value /= 10;
   }
-  AppendText(out, std::string_view(digits.data(), static_cast<std::size_t>(width)));
+  out.append(digits.data(), static_cast<std::size_t>(width));
 }
 
-void AppendFixedLine(RunState& state, OutputPage& page, std::string_view line) {
-  state.OutLine.clear();
-  AppendText(state.OutLine, line);
-  AppendOutputLine(page, state.OutLine);
-}
-
-// A zone or a host row: its cell names the entry by the number its scan has just set.
-void WriteNumberedRow(RunState& state, OutputPage& page, EntryKind kind, std::string_view cell,
-                      const Text& number) {
-  ScanEntry(state, kind);
-  BuildRow(state.OutLine, cell, Value{number}, kCellBreak, Value{state.NodeName}, kCellBreak,
-           Value{state.SysopName}, kCellBreak, Value{state.Location}, kCellBreak,
-           Value{state.Phone}, kRowEnd);
-  AppendOutputLine(page, state.OutLine);
+// A zone or a host row: its cell names the entry by its number.
+void BuildNumberedRow(Text& out, std::string_view cell, std::string_view number,
+                      const EntryCells& cells) {
+  BuildRow(out, cell, Value{number}, kCellBreak, Value{cells.name}, kCellBreak, Value{cells.sysop},
+           kCellBreak, Value{cells.location}, kCellBreak, Value{cells.phone}, kRowEnd);
 }
 
 }  // namespace
 
-void WriteTableHead(RunState& state, OutputPage& page) {
-  AppendFixedLine(state, page, kTableOpen);
-  AppendFixedLine(state, page, kColumnHeads);
+void BuildZoneRow(Text& out, std::string_view zone, const EntryCells& cells) {
+  BuildNumberedRow(out, kZoneCell, zone, cells);
 }
 
-void WriteZoneRow(RunState& state, OutputPage& page) {
-  WriteNumberedRow(state, page, EntryKind::kZone, kZoneCell, state.CurrentZone);
+void BuildHostRow(Text& out, std::string_view net, const EntryCells& cells) {
+  BuildNumberedRow(out, kHostCell, net, cells);
 }
 
-void WriteHostRow(RunState& state, OutputPage& page) {
-  WriteNumberedRow(state, page, EntryKind::kHost, kHostCell, state.CurrentNet);
+void BuildNodeRow(Text& out, std::string_view zone, std::string_view net, std::string_view node,
+                  const EntryCells& cells) {
+  BuildRow(out, kNodeCell, Value{zone}, kZoneNetBreak, Value{net}, kNetNodeBreak, Value{node},
+           kCellBreak, Value{cells.name}, kCellBreak, Value{cells.sysop}, kCellBreak,
+           Value{cells.location}, kCellBreak, Value{cells.phone}, kRowEnd);
 }
 
-void WriteNodeRow(RunState& state, OutputPage& page) {
-  ScanEntry(state, EntryKind::kNode);
-  BuildRow(state.OutLine, kNodeCell, Value{state.CurrentZone}, kZoneNetBreak,
-           Value{state.CurrentNet}, kNetNodeBreak, Value{state.CurrentNode}, kCellBreak,
-           Value{state.NodeName}, kCellBreak, Value{state.SysopName}, kCellBreak,
-           Value{state.Location}, kCellBreak, Value{state.Phone}, kRowEnd);
-  AppendOutputLine(page, state.OutLine);
+void BuildCommentRow(Text& out, std::string_view line) {
+  BuildRow(out, kCommentOpen, Value{Mid(line, 4, 32767)}, kCommentClose);
 }
 
-void WriteCommentRow(RunState& state, OutputPage& page) {
-  BuildRow(state.OutLine, kCommentOpen, Value{Mid(state.CurrentLine, 4, 32767)}, kCommentClose);
-  AppendOutputLine(page, state.OutLine);
+void BuildCreditRow(Text& out) {
+  BuildRow(out, kCreditBeforeVersion, kVersion, kCreditAfterVersion, kCreditLinkHost, kCreditClose);
 }
 
-void WriteTableFoot(RunState& state, OutputPage& page, const Date& today) {
-  Text& out = state.OutLine;
-  out.clear();
-  AppendText(out, kCreditOpen);
-  AppendText(out, kCreditLinkHost);
-  AppendText(out, kCreditClose);
-  AppendOutputLine(page, out);
-
-  AppendFixedLine(state, page, kTableClose);
-
-  out.clear();
-  AppendText(out, kUpdatedOpen);
-  AppendDigits(out, today.month, 2);
-  AppendText(out, "-");
-  AppendDigits(out, today.day, 2);
-  AppendText(out, "-");
-  AppendDigits(out, today.year, 4);
-  AppendText(out, kUpdatedClose);
-  AppendOutputLine(page, out);
+void BuildUpdatedLine(Text& out, int month, int day, int year) {
+  out.assign(kUpdatedOpen);
+  AppendDigits(out, month, 2);
+  out += '-';
+  AppendDigits(out, day, 2);
+  out += '-';
+  AppendDigits(out, year, 4);
+  out.append(kUpdatedClose);
 }
 
 }  // namespace tabulon

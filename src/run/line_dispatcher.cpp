@@ -3,7 +3,9 @@
 #include <string_view>
 
 #include "common/text.h"
+#include "files/output_writer.h"
 #include "files/session.h"
+#include "render/field_scanner.h"
 #include "render/page_layout.h"
 #include "run/progress.h"
 
@@ -29,6 +31,72 @@ void TakeRegionNumber(RunState& state) {
   if (!number.empty()) state.CurrentNet.assign(number);
 }
 
+// An empty field keeps the value an earlier line left.
+void Keep(Text& value, std::string_view field) {
+  if (!field.empty()) value.assign(field);
+}
+
+// A name is kept cleaned: trimmed, its "_" turned into blanks. One kept from an earlier
+// line because its field was empty is cleaned again.
+void KeepName(Text& name, std::string_view field) {
+  if (field.empty()) {
+    CleanName(name);
+    return;
+  }
+  name.assign(LTrim(RTrim(field)));
+  char* const bytes = name.data();
+  const std::size_t size = name.size();
+  for (std::size_t i = 0; i < size; ++i) bytes[i] = bytes[i] == '_' ? ' ' : bytes[i];
+}
+
+// Scans the entry of the kind out of CurrentLine and keeps its four text fields; returns
+// its number field, which the caller keeps.
+std::string_view TakeEntry(RunState& state, EntryKind kind) {
+  const EntryFields fields = ScanEntry(state.CurrentLine, kind);
+  KeepName(state.NodeName, fields.name);
+  KeepName(state.Location, fields.location);
+  KeepName(state.SysopName, fields.sysop);
+  Keep(state.Phone, fields.phone);
+  return fields.number;
+}
+
+EntryCells Cells(const RunState& state) {
+  return {state.NodeName, state.SysopName, state.Location, state.Phone};
+}
+
+// A zone number is also the net of the nodes that follow it directly; an empty one
+// changes neither.
+void WriteZoneRow(Session& session) {
+  RunState& state = session.state;
+  const std::string_view zone = TakeEntry(state, EntryKind::kZone);
+  if (!zone.empty()) {
+    state.CurrentZone.assign(zone);
+    state.CurrentNet.assign(zone);
+  }
+  BuildZoneRow(state.OutLine, state.CurrentZone, Cells(state));
+  AppendOutputLine(session.page, state.OutLine);
+}
+
+void WriteHostRow(Session& session) {
+  RunState& state = session.state;
+  Keep(state.CurrentNet, TakeEntry(state, EntryKind::kHost));
+  BuildHostRow(state.OutLine, state.CurrentNet, Cells(state));
+  AppendOutputLine(session.page, state.OutLine);
+}
+
+void WriteNodeRow(Session& session) {
+  RunState& state = session.state;
+  Keep(state.CurrentNode, TakeEntry(state, EntryKind::kNode));
+  BuildNodeRow(state.OutLine, state.CurrentZone, state.CurrentNet, state.CurrentNode, Cells(state));
+  AppendOutputLine(session.page, state.OutLine);
+}
+
+void WriteCommentRow(Session& session) {
+  RunState& state = session.state;
+  BuildCommentRow(state.OutLine, state.CurrentLine);
+  AppendOutputLine(session.page, state.OutLine);
+}
+
 }  // namespace
 
 void DispatchLine(Session& session, Progress& progress) {
@@ -43,14 +111,14 @@ void DispatchLine(Session& session, Progress& progress) {
 
   if (holds(";")) {
     if (holds(";A ")) {
-      WriteCommentRow(state, session.page);
+      WriteCommentRow(session);
       ++session.rows.comment;
     }
     return;
   }
   if (holds("DOWN,")) return;
   if (holds("ZONE,")) {
-    WriteZoneRow(state, session.page);
+    WriteZoneRow(session);
     ++session.rows.zone;
     progress.Zone(state);
   }
@@ -59,12 +127,12 @@ void DispatchLine(Session& session, Progress& progress) {
     return;
   }
   if (holds("HOST,")) {
-    WriteHostRow(state, session.page);
+    WriteHostRow(session);
     ++session.rows.host;
     progress.Host(state);
   }
   if (window.substr(0, 3).find(',') != std::string_view::npos) {
-    WriteNodeRow(state, session.page);
+    WriteNodeRow(session);
     ++session.rows.node;
     progress.Node(state);
   }

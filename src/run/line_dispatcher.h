@@ -17,7 +17,10 @@ struct Session;
 //   ","        in the first three bytes: a node row
 // so ",1,Zone,..." gives a zone row and then a node row. Each row's field scan reads
 // the entry's number from its fixed place and fails on a line with no comma after it.
-// `progress` is told of each zone, host and node row.
+// The dispatcher alone sets CurrentZone, CurrentNet, CurrentNode and the four entry
+// fields; a field that is empty keeps what an earlier line left. Each row is built as
+// text and handed to the page, and `progress` is told of each zone, host and node row
+// only after that.
 void DispatchLine(Session& session, Progress& progress);
 
 }  // namespace tabulon

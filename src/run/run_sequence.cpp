@@ -7,9 +7,9 @@
 #include "files/nodelist_reader.h"
 #include "files/output_writer.h"
 #include "files/session.h"
-#include "render/page_layout.h"
 #include "run/event_lines.h"
 #include "run/line_dispatcher.h"
+#include "run/page_table.h"
 
 namespace tabulon {
 namespace {
@@ -53,7 +53,7 @@ void RunSteps(Session& session, Progress& progress, std::string_view config_path
   NextStep(session);
   progress.Title(state);
   NextStep(session);
-  WriteTableHead(state, session.page);
+  WriteTableHead(session);
   try {
     ReadAllLines(session, progress);
   } catch (const Failure& failure) {
@@ -68,7 +68,7 @@ void RunSteps(Session& session, Progress& progress, std::string_view config_path
   NextStep(session);
   progress.PrepareCompletion();
   NextStep(session);
-  WriteTableFoot(state, session.page, session.platform.clock.Today());
+  WriteTableFoot(session, session.platform.clock.Today());
   NextStep(session);
   CopyFooter(session);
   published = true;

@@ -13,6 +13,7 @@
 
 #include "faults/acting_file_system.h"
 #include "faults/fault_world.h"
+#include "files/output_page.h"
 #include "platform/posix_file_system.h"
 #include "support/temp_dir.h"
 
@@ -21,10 +22,11 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// Far more than any read-ahead block: the reader is near the start when the file changes.
-constexpr int kNodes = 8000;
-// The page's 20th write: the header's three lines, the table's two, fifteen rows.
-constexpr int kChangeAfterWrite = 20;
+// A page of many of the writer's buffers, from a list far longer than the reader's
+// read-ahead: the reader is near the start when the file changes.
+constexpr int kNodes = 40000;
+// The page's first write: its first full buffer, some 2,500 rows in.
+constexpr int kChangeAfterWrite = 1;
 
 struct ChangedRun {
   int status = -1;
@@ -33,17 +35,21 @@ struct ChangedRun {
 };
 
 // Runs on `nodelist` and calls `change` with the nodelist's path right after the
-// page's 20th write.
+// page's first write.
 ChangedRun RunWhileChanging(std::string_view nodelist,
                             const std::function<void(const fs::path&)>& change) {
   TempDir dir;
   WriteRunFiles(dir.path(), "nodes.html", nodelist);
   PosixFileSystem posix;
   ActingFileSystem files(posix);
-  files.AfterWrite(kChangeAfterWrite, [&] { change(dir / "nodelist.233"); });
+  bool changed = false;
+  files.AfterWrite(kChangeAfterWrite, [&] {
+    change(dir / "nodelist.233");
+    changed = true;
+  });
   InProcessRun run(files);
   RunIn(dir.path(), run);
-  EXPECT_GT(files.writes(), kChangeAfterWrite);
+  EXPECT_TRUE(changed) << "the run ended before the list was changed";
   const auto listing = fs::directory_iterator(dir.path());
   const int entries = static_cast<int>(std::distance(fs::begin(listing), fs::end(listing)));
   return {run.status, fs::exists(dir / "nodes.html") ? ReadFile(dir / "nodes.html") : "", entries};

@@ -15,6 +15,10 @@ namespace tabulon::testing {
 inline constexpr std::string_view kFaultHeader = "<html>\r\n<body>\r\n<h1>Corvale Net</h1>\r\n";
 inline constexpr std::string_view kFaultFooter = "</body>\r\n</html>\r\n";
 
+// Nodes enough for a page of more than four of the writer's buffers, so that the
+// page's first writes come in the middle of the rows.
+inline constexpr int kNodesOfSeveralWrites = 12000;
+
 // A zone, a host and `nodes` plain node lines with CR LF ends; `end_marker` adds the
 // final 0x1A that distribution nodelists carry.
 std::string GeneratedNodelist(int nodes, bool end_marker = false);

@@ -22,8 +22,8 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// The page's 10th write: the header's three lines, the table's two, five rows.
-constexpr int kChangeAfterWrite = 10;
+// The page's first write: its first full buffer, in the middle of the rows.
+constexpr int kChangeAfterWrite = 1;
 
 // The names in `folder`, sorted, one a line.
 std::string Names(const fs::path& folder) {
@@ -37,7 +37,7 @@ std::string Names(const fs::path& folder) {
 }
 
 TEST(OutputDirectory, MadeReadOnlyMidRunThePageIsNotPutInPlace) {
-  const std::string nodelist = GeneratedNodelist(50);
+  const std::string nodelist = GeneratedNodelist(kNodesOfSeveralWrites);
   // Permission bits do not stop root: the run goes to an unprivileged user.
   UnprivilegedFolder dir;
   fs::create_directory(dir / "out");
@@ -82,7 +82,7 @@ TEST(OutputDirectory, RemovedMidRunTheRunEndsInAFatalError) {
     SCOPED_TRACE(c.what);
     TempDir dir;
     fs::create_directory(dir / "out");
-    WriteRunFiles(dir.path(), "out/nodes.html", GeneratedNodelist(50));
+    WriteRunFiles(dir.path(), "out/nodes.html", GeneratedNodelist(kNodesOfSeveralWrites));
     PosixFileSystem posix;
     ActingFileSystem files(posix);
     files.AfterWrite(kChangeAfterWrite, [&] { c.change(dir / "out"); });

@@ -26,6 +26,7 @@
 #include "faults/acting_file_system.h"
 #include "faults/failing_file_system.h"
 #include "faults/fault_world.h"
+#include "files/output_page.h"
 #include "platform/memory_screen.h"
 #include "platform/posix_file_system.h"
 #include "platform/posix_keyboard.h"
@@ -136,8 +137,9 @@ TEST(PageSafety, ABreakAtAnyStepChangesNoFileAndNoneComesAfterThePageIsInPlace) 
 }
 
 TEST(PageSafety, SigtermMidRunChangesNoFile) {
-  const std::string nodelist = GeneratedNodelist(40);
-  for (const int write : {1, 4, 6, 30, 45}) {
+  const std::string nodelist = GeneratedNodelist(kNodesOfSeveralWrites);
+  ASSERT_GT(UndisturbedPage(nodelist).size(), 4 * kPageBufferSize);
+  for (const int write : {1, 2, 3}) {
     SCOPED_TRACE("SIGTERM after write " + std::to_string(write));
     TempDir dir;
     Prepare(dir.path(), nodelist, true);

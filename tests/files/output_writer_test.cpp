@@ -227,15 +227,20 @@ TEST_F(OutputWriterMemoryTest, AReadOnlyPageIs75AndAFullDiskLeavesTheOldPage) {
   EXPECT_EQ(files.Contents("page.html"), "old");
 
   files.SetReadOnly("page.html", false);
+  files.AddFile("footer.txt", "f\r\n");
   const std::vector<std::string> before = files.Names();
   Session& s = Run("page.html");
   CheckOutput(s);
-  files.SetCapacity(3 + 3 + 3 + 5);  // the header, the old page and one row
+  // Room for the templates, the old page and one row: the page's lines wait in its
+  // buffer, and the disk is found full when the buffer is written at the end.
+  files.SetCapacity(3 + 3 + 3 + 3 + 5);
   CopyHeader(s);
   s.state.OutLine = "row";
   AppendOutputLine(s.page, s.state.OutLine);
   s.state.OutLine = "second";
-  EXPECT_EQ(FailureOf([&] { AppendOutputLine(s.page, s.state.OutLine); }), 61);
+  AppendOutputLine(s.page, s.state.OutLine);
+  EXPECT_EQ(FailureOf([&] { CopyFooter(s); }), 61);
+  EXPECT_TRUE(s.page.write_failed());
   EXPECT_EQ(files.OpenHandles(), 0) << "the new page is closed after a full disk";
   EndRun();
   EXPECT_EQ(files.Names(), before);

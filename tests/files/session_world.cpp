@@ -10,7 +10,8 @@ namespace tabulon::testing {
 Session& SessionWorld::session() { return session_ ? *session_ : NewSession(); }
 
 Session& SessionWorld::NewSession() {
-  session_ = std::make_unique<Session>(fake_.platform);
+  // A page buffer of one byte: the new page holds each line as soon as it is handed over.
+  session_ = std::make_unique<Session>(fake_.platform, 1);
   return *session_;
 }
 

@@ -234,6 +234,67 @@ TEST(TerminalConsole, EachUpdateReachesTheTerminalInOneWrite) {
   close(ends[1]);
 }
 
+// A node update as the progress screen makes it: the label, the value's cells blanked,
+// the value. The terminal is sent only the cells whose look changes, and the screen
+// after every update is the model's.
+TEST(TerminalConsole, AnUpdateSendsOnlyTheCellsItChanges) {
+  const auto show = [](Console& c, const std::string& value) {
+    c.Move(7, 1);
+    c.SetColour(12);
+    c.WriteLine("Found Node : ");
+    c.Move(7, 15);
+    c.SetColour(15);
+    c.WriteLine(std::string(24, ' '));
+    c.Move(7, 15);
+    c.SetColour(15);
+    c.WriteLine(value);
+    c.EndUpdate();
+  };
+  const struct {
+    const char* value;
+    const char* sent;  // nullptr: not checked byte for byte
+  } steps[] = {
+      {"1:100\\5", nullptr},
+      {"1:100\\6", "\x1b[7;21H6\x1b[8;1H"},
+      {"1:100\\10", "\x1b[7;21H10\x1b[8;1H"},     // grown by one digit
+      {"1:99\\1", "\x1b[7;17H99\\1  \x1b[8;1H"},  // shorter: the cells left are blanked
+      {"1:99\\1", ""},                            // the same value sends nothing
+      {"2:1\\1",
+       "\x1b[7;15H2:1\\1 \x1b[8;1H"},  // an unchanged cell between changes is written again
+  };
+  const int fd = memfd_create("terminal", 0);
+  MemoryScreen model;
+  testing::VtScreen terminal;
+  std::size_t seen = 0;
+  {
+    const auto console = MakeTerminalConsole(fd);
+    console->Clear();
+    model.Clear();
+    for (const auto& step : steps) {
+      show(*console, step.value);
+      show(model, step.value);
+      const std::string all = ReadAll(fd);
+      const std::string sent = all.substr(seen);
+      seen = all.size();
+      if (step.sent != nullptr) {
+        EXPECT_EQ(sent, step.sent) << step.value;
+      }
+      terminal.Feed(sent);
+      for (int row = 1; row <= kScreenRows; ++row) {
+        ASSERT_EQ(terminal.RowText(row), model.RowText(row)) << step.value << ", row " << row;
+      }
+      for (int column = 1; column <= kScreenColumns; ++column) {
+        if (model.At(7, column).byte != ' ') {
+          EXPECT_EQ(terminal.At(7, column).colour, model.At(7, column).colour) << column;
+        }
+      }
+      EXPECT_EQ(terminal.row(), model.row());
+      EXPECT_EQ(terminal.column(), model.column());
+    }
+  }
+  close(fd);
+}
+
 TEST(TerminalConsole, PaletteColoursMapToTheirSgrCodes) {
   const int expected[16] = {30, 34, 32, 36, 31, 35, 33, 37, 90, 94, 92, 96, 91, 95, 93, 97};
   for (int colour = 0; colour < 16; ++colour)

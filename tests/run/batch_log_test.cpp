@@ -12,6 +12,7 @@
 #include <filesystem>
 #include <functional>
 #include <map>
+#include <set>
 #include <string>
 #include <utility>
 
@@ -523,7 +524,11 @@ TEST(BatchLog, OutOfMemoryAnywhereIsError7) {
     EXPECT_EQ(run.err.find("terminate called"), std::string::npos) << limit;
     if (run.status == 7) {
       ++reported;
-      EXPECT_EQ(run.err, "tabulon: tabulon.cfg: Out of memory (error 7)\n") << limit;
+      // Memory runs out while one of the run's files is being read or written.
+      const std::set<std::string> lines = {"tabulon: tabulon.cfg: Out of memory (error 7)\n",
+                                           "tabulon: header.txt: Out of memory (error 7)\n",
+                                           "tabulon: page.html: Out of memory (error 7)\n"};
+      EXPECT_EQ(lines.count(run.err), 1u) << limit << ": " << run.err;
       continue;
     }
     if (run.status == 0) continue;

@@ -117,11 +117,19 @@ const Case kCases[] = {
     {"a zone line that ends after its number", "Zone,1", "", "1", "100", "9", "", 6},
     {"a host line that ends after its telephone number",
      "Host,123,Some_BBS,Some_City,John_Doe,1-555-555-1234", "", "1", "100", "9", "", 6},
+    // A page line is at most 32,765 bytes before its CR LF.
+    {"the longest comment row", ";A " + std::string(32719, 'c'),
+     "<TR><TD colspan=5><center> " + std::string(32719, 'c') + "</center></TR></TD>\r\n", "1",
+     "100", "9", ""},
+    {"a comment row a byte longer", ";A " + std::string(32720, 'c'), "", "1", "100", "9", "", 5},
+    {"a node row the escapes lengthen past the limit", ",1," + std::string(7000, '&') + ",b,c,d,",
+     "", "1", "100", "9", "", 5},
 };
 
 void PrintTo(const Case& c, std::ostream* out) { *out << c.what; }
 
-// A session on stand-ins whose new page is checked and made, ready for rows.
+// A session on stand-ins whose new page is checked and made, ready for rows; its page
+// buffer holds one byte, so every row is in the file as soon as it is handed over.
 struct PageRun {
   PageRun() {
     session.page.Check(kPage, {});
@@ -131,7 +139,7 @@ struct PageRun {
   std::string Page() { return testing::NewPage(fake.memory, kPage).value_or(""); }
 
   FakePlatform fake;
-  Session session{fake.platform};
+  Session session{fake.platform, 1};
   ScreenProgress progress{fake.screen, fake.keyboard};
 };
 
@@ -219,6 +227,89 @@ TEST(DispatchLine, NodesAreNumberedByTheZoneRegionOrHostAboveThem) {
   }
   EXPECT_EQ(numbers, (std::vector<std::string>{"Zone 2", "2:2/1", "2:24/5", "2:24/6", "Host 2410",
                                                "2:2410/7", "2:2410/8", "2:25/9"}));
+}
+
+// Rows of zone, host, node and comment lines in turn: the numbers and the fields that
+// an empty field keeps, the names cleaned, the values escaped.
+TEST(DispatchLine, RowsOfASequenceOfLines) {
+  const struct {
+    const char* line;
+    const char* row;
+  } steps[] = {
+      {",5,Early_BBS,Early_Town,Ed_Early,1-555-555-0005,300,XA",
+       "<tr><td>:/5</td><td>Early BBS</td><td>Ed Early</td><td>Early "
+       "Town</td><td>1-555-555-0005</td></tr>"},
+      {"Zone,1,Some_Zone,Some_Place,Zed_Coord,1-555-555-0001,9600,CM",
+       "<tr><td>Zone 1</td><td>Some Zone</td><td>Zed Coord</td><td>Some "
+       "Place</td><td>1-555-555-0001</td></tr>"},
+      {",10,Tenth_BBS,Ten_Town,Tina_Ten,1-555-555-0010,9600,CM",
+       "<tr><td>1:1/10</td><td>Tenth BBS</td><td>Tina Ten</td><td>Ten "
+       "Town</td><td>1-555-555-0010</td></tr>"},
+      {"Host,123,Some_BBS,Some_City,John_Doe,1-555-555-1234,9600,CM,XA",
+       "<tr><td>Host 123</td><td>Some BBS</td><td>John Doe</td><td>Some "
+       "City</td><td>1-555-555-1234</td></tr>"},
+      {",5,Other_BBS,Other_Town,Mary_Major,1-555-555-9876,2400,CM",
+       "<tr><td>1:123/5</td><td>Other BBS</td><td>Mary Major</td><td>Other "
+       "Town</td><td>1-555-555-9876</td></tr>"},
+      // Empty fields keep the values of the line before.
+      {",6,,,Sam_Solo,,",
+       "<tr><td>1:123/6</td><td>Other BBS</td><td>Sam Solo</td><td>Other "
+       "Town</td><td>1-555-555-9876</td></tr>"},
+      {",7,Ham_&_Eggs,<Here>,\"Q\"_Smith,1-555-555-0007 'x',",
+       "<tr><td>1:123/7</td><td>Ham &amp; Eggs</td><td>&quot;Q&quot; "
+       "Smith</td><td>&lt;Here&gt;</td>"
+       "<td>1-555-555-0007 'x'</td></tr>"},
+      {";A Some text, with a comma",
+       "<TR><TD colspan=5><center> Some text, with a comma</center></TR></TD>"},
+      // Numbers and the telephone number keep their blanks and underscores.
+      {", 8_ ,a,b,c, 1-555_555 ,",
+       "<tr><td>1:123/ 8_ </td><td>a</td><td>c</td><td>b</td><td> 1-555_555 </td></tr>"},
+  };
+  PageRun run;
+  Session& session = run.session;
+  std::string expected;
+  for (const auto& step : steps) {
+    session.state.CurrentLine = step.line;
+    DispatchLine(session, run.progress);
+    expected += step.row;
+    expected += "\r\n";
+    ASSERT_EQ(run.Page(), expected) << step.line;
+  }
+}
+
+// The names a line leaves are trimmed and their "_" turned; a line whose name field is
+// empty takes the name kept and trims it once more.
+TEST(DispatchLine, EmptyFieldsKeepEarlierValuesAndCleanThemAgain) {
+  PageRun run;
+  RunState& state = run.session.state;
+  state.CurrentLine = "Host,123,_Some_BBS_, _Some_City_ ,John_Doe,1-555-555-1234,9600,CM,XA";
+  DispatchLine(run.session, run.progress);
+  EXPECT_EQ(state.NodeName, " Some BBS ");
+  EXPECT_EQ(state.Location, " Some City ");
+
+  state.CurrentLine = ",,,,,,";
+  DispatchLine(run.session, run.progress);
+  EXPECT_EQ(state.CurrentNode, "");
+  EXPECT_EQ(state.NodeName, "Some BBS");
+  EXPECT_EQ(state.Location, "Some City");
+  EXPECT_EQ(state.SysopName, "John Doe");
+  EXPECT_EQ(state.Phone, "1-555-555-1234");
+
+  // A zone with an empty number leaves both the zone and the net.
+  state.CurrentZone = "1";
+  state.CurrentLine = "Zone,,Other_Zone,,,,";
+  DispatchLine(run.session, run.progress);
+  EXPECT_EQ(state.CurrentZone, "1");
+  EXPECT_EQ(state.CurrentNet, "123");
+  EXPECT_EQ(state.NodeName, "Other Zone");
+  EXPECT_EQ(state.Location, "Some City");
+  EXPECT_EQ(run.Page(),
+            "<tr><td>Host 123</td><td> Some BBS </td><td>John Doe</td><td> Some City "
+            "</td><td>1-555-555-1234</td></tr>\r\n"
+            "<tr><td>:123/</td><td>Some BBS</td><td>John Doe</td><td>Some "
+            "City</td><td>1-555-555-1234</td></tr>\r\n"
+            "<tr><td>Zone 1</td><td>Other Zone</td><td>John Doe</td><td>Some "
+            "City</td><td>1-555-555-1234</td></tr>\r\n");
 }
 
 TEST(DispatchLine, NormalisesTheLineAndUpperCasesTheWindow) {

@@ -1,0 +1,149 @@
+// The page's buffer: lines gathered and written a full buffer at a time, a line across
+// the buffer's end or longer than the buffer, the rest written before the page goes to
+// the disk and is renamed, and a full disk at a buffer's write.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "files/output_page.h"
+#include "platform/forwarding_file_system.h"
+#include "platform/memory_file_system.h"
+#include "support/failure_of.h"
+
+namespace tabulon {
+namespace {
+
+using testing::FailureOf;
+
+constexpr const char* kPage = "page.html";
+
+// Passes every call on to the tree in memory and notes the page's writes, syncs and
+// renames in the order they come.
+class NotingFileSystem : public ForwardingFileSystem {
+ public:
+  explicit NotingFileSystem(MemoryFileSystem& memory) : ForwardingFileSystem(memory) {}
+  void Write(int handle, std::string_view bytes) override {
+    calls.push_back("write " + std::string(bytes));
+    ForwardingFileSystem::Write(handle, bytes);
+  }
+  void Sync(int handle) override {
+    calls.push_back("sync");
+    ForwardingFileSystem::Sync(handle);
+  }
+  void Rename(std::string_view from, std::string_view to) override {
+    calls.push_back("rename");
+    ForwardingFileSystem::Rename(from, to);
+  }
+
+  std::vector<std::string> calls;
+};
+
+struct BufferCase {
+  const char* what;
+  std::size_t buffer;
+  std::vector<std::string> lines;
+  std::vector<std::string> writes_before_complete;
+  std::vector<std::string> writes_at_complete;
+};
+
+TEST(OutputPageBuffer, WritesFullBuffersAndTheRestAtTheEnd) {
+  const BufferCase cases[] = {
+      {"lines that fit", 16, {"ab\r\n", "cd\r\n"}, {}, {"write ab\r\ncd\r\n"}},
+      {"a line across the buffer's end",
+       8,
+       {"abcde", "fghij", "k"},
+       {"write abcdefgh"},
+       {"write ijk"}},
+      {"a line that ends the buffer exactly", 4, {"ab", "cd", "e"}, {"write abcd"}, {"write e"}},
+      {"a line longer than the buffer",
+       4,
+       {"0123456789"},
+       {"write 0123", "write 4567"},
+       {"write 89"}},
+      {"nothing but what ends a buffer", 3, {"abc"}, {"write abc"}, {}},
+  };
+  for (const BufferCase& c : cases) {
+    SCOPED_TRACE(c.what);
+    MemoryFileSystem memory;
+    NotingFileSystem files(memory);
+    OutputPage page(files, c.buffer);
+    page.Check(kPage, {});
+    page.Open();
+    std::string all;
+    for (const std::string& line : c.lines) {
+      page.Write(line);
+      all += line;
+    }
+    EXPECT_EQ(files.calls, c.writes_before_complete);
+    files.calls.clear();
+    page.Complete();
+    std::vector<std::string> expected = c.writes_at_complete;
+    expected.insert(expected.end(), {"sync", "rename"});
+    EXPECT_EQ(files.calls, expected) << "the rest is written before the sync and the rename";
+    EXPECT_EQ(memory.Contents(kPage), all);
+  }
+}
+
+TEST(OutputPageBuffer, TheBufferOfTheProgramIsWrittenWhole) {
+  MemoryFileSystem memory;
+  NotingFileSystem files(memory);
+  OutputPage page(files);
+  page.Check(kPage, {});
+  page.Open();
+  const std::string line = std::string(98, 'r') + "\r\n";
+  const std::size_t lines = 3 * kPageBufferSize / line.size() + 1;
+  for (std::size_t i = 0; i < lines; ++i) page.Write(line);
+  ASSERT_EQ(files.calls.size(), 3u);
+  for (const std::string& call : files.calls)
+    EXPECT_EQ(call.size(), std::string("write ").size() + kPageBufferSize);
+  page.Complete();
+  EXPECT_EQ(memory.Contents(kPage)->size(), lines * line.size());
+}
+
+TEST(OutputPageBuffer, DiscardDropsWhatTheBufferHolds) {
+  MemoryFileSystem memory;
+  memory.AddFile(kPage, "old");
+  NotingFileSystem files(memory);
+  const std::vector<std::string> before = memory.Names();
+  {
+    OutputPage page(files, 8);
+    page.Check(kPage, {});
+    page.Open();
+    page.Write("abcdefghij");
+    page.Discard();
+  }
+  EXPECT_EQ(files.calls, (std::vector<std::string>{"write abcdefgh"}));
+  EXPECT_EQ(memory.Names(), before);
+  EXPECT_EQ(memory.Contents(kPage), "old");
+}
+
+// The disk fills at the write of the last buffer, as the page is completed: 61, the
+// new page removed, the old page and the tree as they were.
+TEST(OutputPageBuffer, AFullDiskAtTheBufferWriteLeavesTheTreeAsItWas) {
+  for (const std::size_t buffer : {std::size_t{4}, kPageBufferSize}) {
+    SCOPED_TRACE("buffer of " + std::to_string(buffer) + " bytes");
+    MemoryFileSystem memory;
+    memory.AddFile(kPage, "old");
+    const std::vector<std::string> before = memory.Names();
+    memory.SetCapacity(3 + 9);  // the old page and 9 bytes of the new one
+    {
+      OutputPage page(memory, buffer);
+      page.Check(kPage, {});
+      page.Open();
+      page.Write("abcdefgh");
+      EXPECT_EQ(FailureOf([&] {
+                  page.Write("ij");
+                  page.Complete();
+                }),
+                61);
+      EXPECT_TRUE(page.write_failed());
+      EXPECT_EQ(memory.OpenHandles(), 0) << "the new page is closed after a full disk";
+    }
+    EXPECT_EQ(memory.Names(), before);
+    EXPECT_EQ(memory.Contents(kPage), "old");
+  }
+}
+
+}  // namespace
+}  // namespace tabulon
