@@ -18,14 +18,12 @@ void ReportFatalError(Platform& platform, int number, std::string_view concern) 
   if (Log* const log = platform.log) {
     for (const std::string& line : lines) log->Trouble(line);
     if (!concern.empty()) log->Trouble(concern);
-    platform.files.CloseAll();
     return;
   }
   Console& console = platform.console;
   for (const std::string& line : lines) console.WriteLine(line);
   console.Flush();
   platform.keyboard.WaitForKeyOrTimeout(std::chrono::seconds(30));
-  platform.files.CloseAll();
 }
 
 }  // namespace tabulon

@@ -1,6 +1,8 @@
 #include "files/nodelist_reader.h"
 
 #include "common/failure.h"
+#include "files/input_file.h"
+#include "files/nodelist_choice.h"
 #include "files/session.h"
 
 namespace tabulon {
@@ -13,14 +15,11 @@ Text NodelistPattern(const RunState& state) {
 
 void LocateNodelist(Session& session) {
   RunState& state = session.state;
-  FileSystem& files = session.platform.files;
-  const Text pattern = NodelistPattern(state);
-  session.concern = {pattern, 0};
-  session.candidates = MatchCount{};
   // The old and the new page may share the nodelist's base name; neither is a nodelist.
-  const Text found =
-      UCase(files.FindFirstMatch(pattern, session.page.Skips(), &session.candidates));
-  state.FoundNodelist = Text(LTrim(RTrim(found)));
+  session.candidates =
+      FindCandidates(session.platform.files, NodelistPattern(state), session.page.Skips());
+  const std::optional<Candidate> chosen = ChooseNodelist(session.candidates);
+  state.FoundNodelist = chosen ? Text(LTrim(RTrim(UCase(chosen->name)))) : Text();
 }
 
 void OpenNodelist(Session& session) {
@@ -29,17 +28,16 @@ void OpenNodelist(Session& session) {
   AppendText(path, ".");
   AppendText(path, Right(state.FoundNodelist, 3));
   state.NodelistPath = std::move(path);
-  session.concern = {state.NodelistPath, 0};
-  state.ListFile = session.reader.OpenTextFile(state.NodelistPath);
+  std::unique_ptr<FileSource> source = OpenInputFile(session.platform.files, state.NodelistPath);
   // A path built from another file's extension can still name the old page.
-  if (session.page.IsOldPage(session.platform.files.Identity(state.ListFile)))
-    Raise(Error::kFileAlreadyOpen);
+  if (session.page.IsOldPage(source->id())) Raise(Error::kFileAlreadyOpen, state.NodelistPath);
+  session.list_file.emplace(std::move(source), state.NodelistPath);
+  session.list_line = 0;
 }
 
 void ReadListLine(Session& session) {
-  RunState& state = session.state;
-  ++session.concern.line;
-  session.reader.ReadTextLine(state.ListFile, state.CurrentLine);
+  ++session.list_line;
+  session.list_file->ReadTextLine(session.state.CurrentLine);
 }
 
 }  // namespace tabulon

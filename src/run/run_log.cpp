@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "files/nodelist_choice.h"
 #include "files/nodelist_reader.h"
 #include "files/output_writer.h"
 #include "files/session.h"
@@ -15,10 +16,11 @@ void LogTitle(const Session& session) {
 
 void LogOtherCandidates(const Session& session) {
   Log* const log = session.platform.log;
-  const MatchCount& found = session.candidates;
-  if (log == nullptr || found.files < 2) return;
-  log->Trouble("Warning: " + std::to_string(found.files) + " files match " +
-               NodelistPattern(session.state) + "; reading " + found.first_on_disk);
+  const std::vector<Candidate>& found = session.candidates;
+  const std::optional<Candidate> chosen = ChooseNodelist(found);
+  if (log == nullptr || found.size() < 2 || !chosen) return;
+  log->Trouble("Warning: " + std::to_string(found.size()) + " files match " +
+               NodelistPattern(session.state) + "; reading " + chosen->name);
 }
 
 void LogCompletion(const Session& session) {
@@ -32,13 +34,9 @@ void LogCompletion(const Session& session) {
   log->Progress(kCompletionText);
 }
 
-Text ConcernLine(const Session& session) {
-  // A line that could not be written concerns the page, whatever line it came from.
-  const Concern concern = session.page.write_failed()
-                              ? Concern{EffectiveOutputName(session.state.OutputPath), 0}
-                              : session.concern;
-  Text line = "file: " + (concern.path.empty() ? Text("(none named)") : concern.path);
-  if (concern.line > 0) line += ", line " + std::to_string(concern.line);
+Text ConcernLine(const Failure& failure) {
+  Text line = "file: " + (failure.path().empty() ? Text("(none named)") : failure.path());
+  if (failure.line() > 0) line += ", line " + std::to_string(failure.line());
   return line;
 }
 

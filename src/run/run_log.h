@@ -2,6 +2,7 @@
 // on standard output; other nodelist candidates and the file at fault on standard error.
 #pragma once
 
+#include "common/failure.h"
 #include "common/text.h"
 
 namespace tabulon {
@@ -18,7 +19,8 @@ void LogOtherCandidates(const Session& session);
 // "NODELIST -> PAGE: Z zone, H host, N node and C comment rows", then
 // "Processing Completed!".
 void LogCompletion(const Session& session);
-// The line after the report: "file: PATH", with ", line N" for a nodelist line.
-Text ConcernLine(const Session& session);
+// The line after the report: "file: PATH", with ", line N" for a nodelist line, or
+// "file: (none named)".
+Text ConcernLine(const Failure& failure);
 
 }  // namespace tabulon

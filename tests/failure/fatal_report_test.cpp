@@ -1,5 +1,5 @@
 // The fatal-error report: its five lines where the cursor stands, in the colour the
-// screen has, the message table, and the order of flush, wait and closing the files.
+// screen has, the message table, and the order of flush and wait.
 #include "failure/fatal_report.h"
 
 #include <gtest/gtest.h>
@@ -8,9 +8,9 @@
 #include <vector>
 
 #include "failure/error_texts.h"
-#include "platform/fakes.h"
-#include "platform/memory_file_system.h"
 #include "platform/memory_screen.h"
+#include "support/fakes.h"
+#include "support/memory_file_system.h"
 #include "support/shown.h"
 
 namespace tabulon {
@@ -42,23 +42,18 @@ TEST(ErrorText, EveryNumberOfTheTableAndNoOther) {
   EXPECT_EQ(listed, 22);
 }
 
-// A keyboard that notes, at the moment of the wait, what the screen had been handed
-// and how many files were still open.
+// A keyboard that notes, at the moment of the wait, what the screen had been handed.
 class WatchingKeyboard : public FakeKeyboard {
  public:
-  WatchingKeyboard(const int& flushes, const MemoryFileSystem& files)
-      : flushes_(flushes), files_(files) {}
+  explicit WatchingKeyboard(const int& flushes) : flushes_(flushes) {}
   void WaitForKeyOrTimeout(std::chrono::seconds limit) override {
     FakeKeyboard::WaitForKeyOrTimeout(limit);
     flushes_at_wait = flushes_;
-    open_at_wait = files_.OpenHandles();
   }
   int flushes_at_wait = -1;
-  int open_at_wait = -1;
 
  private:
   const int& flushes_;
-  const MemoryFileSystem& files_;
 };
 
 class CountingScreen : public MemoryScreen {
@@ -70,32 +65,24 @@ class CountingScreen : public MemoryScreen {
 struct Reported {
   CountingScreen screen;
   MemoryFileSystem files;
-  WatchingKeyboard keyboard{screen.flushes, files};
+  WatchingKeyboard keyboard{screen.flushes};
   FixedClock clock;
   Platform platform{files, screen, keyboard, clock};
 };
 
-TEST(FatalReport, FlushesThenWaits30SecondsThenClosesEveryFile) {
+TEST(FatalReport, FlushesThenWaits30Seconds) {
   Reported run;
-  run.files.AddFile("NODES.HTM", "");
-  run.files.AddFile("LIST.001", "");
-  run.files.CreateUnique(".NODES.HTM.");
-  run.files.Open("LIST.001");
   ReportFatalError(run.platform, 61);
   EXPECT_EQ(run.keyboard.waits, std::vector<std::chrono::seconds>{std::chrono::seconds(30)});
   EXPECT_EQ(run.keyboard.flushes_at_wait, 1) << "the report reaches the screen before the wait";
-  EXPECT_EQ(run.keyboard.open_at_wait, 2) << "files are closed after the wait";
-  EXPECT_EQ(run.files.OpenHandles(), 0);
 }
 
 // With a log the report goes there with the file at fault, and nothing waits: no key
-// can come. The screen is left alone and the files are closed all the same.
+// can come. The screen is left alone.
 TEST(FatalReport, WithALogTheLinesAndTheFileAtFaultGoThereWithoutAWait) {
   Reported run;
   MemoryLog log;
   run.platform.log = &log;
-  run.files.AddFile("NODES.HTM", "");
-  run.files.CreateUnique(".NODES.HTM.");
   ReportFatalError(run.platform, 61, "file: NODES.HTM");
   EXPECT_EQ(log.trouble,
             "A Fatal error has occured!!\nError number 61\n Meaning:  \"Disk full\"\n \n"
@@ -104,7 +91,6 @@ TEST(FatalReport, WithALogTheLinesAndTheFileAtFaultGoThereWithoutAWait) {
   EXPECT_TRUE(run.keyboard.waits.empty());
   EXPECT_EQ(run.screen.flushes, 0);
   EXPECT_EQ(Shown(run.screen, 1), "");
-  EXPECT_EQ(run.files.OpenHandles(), 0);
 }
 
 // Where the report lands: at the cursor, in the current colour, nothing cleared.

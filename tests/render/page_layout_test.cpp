@@ -9,8 +9,8 @@
 
 #include "common/failure.h"
 #include "files/output_page.h"
-#include "platform/memory_file_system.h"
 #include "support/failure_of.h"
+#include "support/memory_file_system.h"
 #include "support/new_page.h"
 
 namespace tabulon {

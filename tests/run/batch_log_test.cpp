@@ -146,6 +146,20 @@ TEST(BatchLog, AFailureReportsTheFileAtFaultAndEndsAtOnce) {
       {"the page a link to a device",
        [](Files&, const fs::path& dir) { fs::create_symlink("/dev/full", dir / "page.html"); },
        standard, 75, "Path/File access error", "file: page.html", ""},
+      // An input that is no regular file is refused at its open, nothing read: a FIFO
+      // would hold the run, /dev/zero would never end.
+      {"a FIFO as header.txt",
+       [](Files& f, const fs::path& dir) {
+         f.erase("header.txt");
+         ASSERT_EQ(mkfifo((dir / "header.txt").c_str(), 0644), 0);
+       },
+       standard, 75, "Path/File access error", "file: header.txt", ""},
+      {"/dev/zero as header.txt",
+       [](Files& f, const fs::path& dir) {
+         f.erase("header.txt");
+         fs::create_symlink("/dev/zero", dir / "header.txt");
+       },
+       standard, 75, "Path/File access error", "file: header.txt", ""},
   };
   for (const Case& c : cases) {
     testing::TempDir dir;
@@ -292,63 +306,40 @@ TEST(BatchLog, TheFileSizeLimitIsAFullDisk) {
   }
 }
 
-// A break signal while the run is held in a read or a write that does not return, or
-// in a line that never ends: "*Break*" on standard error, the signal's status, no core,
-// no input changed.
+// A break signal while the run is held in a write that does not return: "*Break*" on
+// standard error, the signal's status, no core, no input changed.
 TEST(BatchLog, ABreakSignalEndsABlockedRun) {
   struct Case {
     const char* what;
     int signal;
-    enum { kStalledStdout, kFifoHeader, kZeroHeader } hold;
   };
   const Case cases[] = {
-      {"SIGTERM, stdout stalled", SIGTERM, Case::kStalledStdout},
-      {"SIGHUP, stdout stalled", SIGHUP, Case::kStalledStdout},
-      {"SIGINT, a FIFO as header.txt", SIGINT, Case::kFifoHeader},
-      {"SIGTERM, a FIFO as header.txt", SIGTERM, Case::kFifoHeader},
-      {"SIGTERM, /dev/zero as header.txt", SIGTERM, Case::kZeroHeader},
+      {"SIGTERM, stdout stalled", SIGTERM},
+      {"SIGHUP, stdout stalled", SIGHUP},
   };
   for (const Case& c : cases) {
     testing::TempDir dir;
     Files files = Standard();
     BatchOptions options = In(dir);
+    // A pipe whose reader reads nothing, full before the run starts.
     int ends[2] = {-1, -1};
-    int fifo = -1;
-    if (c.hold == Case::kStalledStdout) {
-      // A pipe whose reader reads nothing, full before the run starts.
-      ASSERT_EQ(pipe2(ends, O_NONBLOCK), 0);
-      const std::string block(65536, 'x');
-      while (write(ends[1], block.data(), block.size()) > 0) {
-      }
-      ASSERT_EQ(fcntl(ends[1], F_SETFL, 0), 0);
-      options.stdout_fd = ends[1];
+    ASSERT_EQ(pipe2(ends, O_NONBLOCK), 0);
+    const std::string block(65536, 'x');
+    while (write(ends[1], block.data(), block.size()) > 0) {
     }
-    if (c.hold == Case::kFifoHeader) files.erase("header.txt");
-    if (c.hold == Case::kZeroHeader) files.erase("header.txt");
+    ASSERT_EQ(fcntl(ends[1], F_SETFL, 0), 0);
+    options.stdout_fd = ends[1];
     testing::WriteFiles(dir.path(), files);
-    if (c.hold == Case::kFifoHeader) {
-      ASSERT_EQ(mkfifo((dir / "header.txt").c_str(), 0644), 0);
-      fifo = open((dir / "header.txt").c_str(), O_RDWR | O_CLOEXEC);  // a writer that never writes
-      ASSERT_GE(fifo, 0);
-    }
-    if (c.hold == Case::kZeroHeader) fs::create_symlink("/dev/zero", dir / "header.txt");
     testing::BatchProcess run(options);
-    if (c.hold == Case::kStalledStdout) {
-      // The header is copied before the title's line: the run is then in that write.
-      for (int tries = 0; tries < 5000 && !fs::exists(dir / "page.html"); ++tries) usleep(2000);
-      ASSERT_TRUE(run.WaitUntilSleeping()) << c.what;
-    } else {
-      ASSERT_TRUE(run.WaitUntilHolding(c.hold == Case::kFifoHeader ? dir / "header.txt"
-                                                                   : fs::path("/dev/zero")))
-          << c.what;
-    }
+    // The header is copied before the title's line: the run is then in that write.
+    for (int tries = 0; tries < 5000 && !fs::exists(dir / "page.html"); ++tries) usleep(2000);
+    ASSERT_TRUE(run.WaitUntilSleeping()) << c.what;
     run.Signal(c.signal);
     EXPECT_EQ(run.Wait(), 128 + c.signal) << c.what;
     EXPECT_FALSE(run.dumped_core()) << c.what;
     EXPECT_EQ(run.Stderr(), "*Break*\n") << c.what << ": the run's own end, not the signal's";
     EXPECT_EQ(Inputs(dir.path()), files) << c.what;
-    for (const int fd : {ends[0], ends[1], fifo})
-      if (fd >= 0) close(fd);
+    for (const int fd : ends) close(fd);
   }
 }
 

@@ -14,10 +14,10 @@
 #include <optional>
 #include <string>
 
-#include "platform/fake_platform.h"
 #include "platform/posix_file_system.h"
 #include "run/run_sequence.h"
 #include "support/child_process.h"
+#include "support/fake_platform.h"
 #include "support/file_tree.h"
 #include "support/temp_dir.h"
 

@@ -13,7 +13,7 @@
 #include "common/failure.h"
 #include "common/text.h"
 #include "files/session.h"
-#include "platform/fake_platform.h"
+#include "support/fake_platform.h"
 #include "support/new_page.h"
 
 namespace tabulon {

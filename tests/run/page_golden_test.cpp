@@ -9,8 +9,8 @@
 #include <utility>
 #include <vector>
 
-#include "platform/fake_platform.h"
 #include "run/run_sequence.h"
+#include "support/fake_platform.h"
 #include "support/temp_dir.h"
 
 namespace tabulon {

@@ -2,7 +2,7 @@
 // clock, over files in memory or the file system given: what it showed, and its status.
 #pragma once
 
-#include "platform/fake_platform.h"
+#include "support/fake_platform.h"
 
 namespace tabulon::testing {
 
