@@ -96,7 +96,14 @@ class MemoryFileSystem::MemoryFile : public File {
   }
   int ChangeOwner(std::int64_t uid, std::int64_t gid) override {
     const bool owner_change = uid != -1 && static_cast<std::uint32_t>(uid) != node_->uid;
-    if (owner_.user_ != 0 && (owner_change || node_->uid != owner_.user_)) return EPERM;
+    const auto member = [&](std::int64_t group) {
+      return group == -1 || group == owner_.user_ ||
+             std::find(owner_.groups_.begin(), owner_.groups_.end(), group) !=
+                 owner_.groups_.end();
+    };
+    // As on Linux: only root gives a file away; the owner may give it a group of its own.
+    if (owner_.user_ != 0 && (owner_change || node_->uid != owner_.user_ || !member(gid)))
+      return EPERM;
     if (uid != -1) node_->uid = static_cast<std::uint32_t>(uid);
     if (gid != -1) node_->gid = static_cast<std::uint32_t>(gid);
     return 0;

@@ -8,6 +8,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/file_system.h"
@@ -36,6 +37,8 @@ class MemoryFileSystem : public FileSystem {
   void SetUmask(unsigned mask) { umask_ = mask & 0777; }
   // The user the process runs as (1000 at the start); new entries are its own.
   void SetUser(std::uint32_t uid) { user_ = uid; }
+  // The groups the user belongs to beside its own (a group of the user's number).
+  void SetGroups(std::vector<std::uint32_t> groups) { groups_ = std::move(groups); }
 
   // The bytes of the file `path` names exactly, if it exists.
   std::optional<std::string> Contents(std::string_view path) const;
@@ -91,6 +94,7 @@ class MemoryFileSystem : public FileSystem {
   std::size_t capacity_ = static_cast<std::size_t>(-1);
   unsigned umask_ = 022;
   std::uint32_t user_ = 1000;
+  std::vector<std::uint32_t> groups_;
 };
 
 }  // namespace tabulon
