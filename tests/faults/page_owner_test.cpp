@@ -45,9 +45,11 @@ std::string WebAcl() {
     for (int i = 0; i < bytes; ++i) acl.push_back(static_cast<char>((value >> (8 * i)) & 0xff));
   };
   put(2, 4);  // the version
-  const std::uint32_t entries[][3] = {
-      {0x01, 6, 0xffffffff}, {0x02, 4, kWebUser}, {0x04, 4, 0xffffffff},
-      {0x10, 4, 0xffffffff}, {0x20, 0, 0xffffffff}};
+  const std::uint32_t entries[][3] = {{0x01, 6, 0xffffffff},
+                                      {0x02, 4, kWebUser},
+                                      {0x04, 4, 0xffffffff},
+                                      {0x10, 4, 0xffffffff},
+                                      {0x20, 0, 0xffffffff}};
   for (const auto& entry : entries) {
     put(entry[0], 2);
     put(entry[1], 2);

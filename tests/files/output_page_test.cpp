@@ -187,6 +187,29 @@ TEST_F(OutputPageTest, AFolderThatCannotBeReadIs57) {
   }
 }
 
+TEST_F(OutputPageTest, TheFolderGoesToTheDiskAfterTheRename) {
+  class Recording : public ForwardingFileSystem {
+   public:
+    using ForwardingFileSystem::ForwardingFileSystem;
+    int FileSync(File& file) override {
+      calls += "sync page, ";
+      return ForwardingFileSystem::FileSync(file);
+    }
+    int RenameAt(Folder& folder, std::string_view from, std::string_view to) override {
+      calls += "rename, ";
+      return ForwardingFileSystem::RenameAt(folder, from, to);
+    }
+    int SyncFolder(Folder& folder) override {
+      calls += "sync folder, ";
+      return ForwardingFileSystem::SyncFolder(folder);
+    }
+    std::string calls;
+  };
+  Recording recording(files);
+  ASSERT_EQ(WritePage(recording, "page.html"), 0);
+  EXPECT_EQ(recording.calls, "sync page, rename, sync folder, ");
+}
+
 TEST_F(OutputPageTest, ACaseVariantThatCannotGoIsAWarningNotAFailure) {
   class NoUnlink : public ForwardingFileSystem {
    public:
