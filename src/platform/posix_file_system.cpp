@@ -75,7 +75,10 @@ class PosixFile : public File {
       put = ::write(fd_, bytes.data(), bytes.size());
     } while (put < 0 && errno == EINTR);
     written = put > 0 ? static_cast<std::size_t>(put) : 0;
-    return put < 0 ? errno : 0;
+    if (put < 0) return errno;
+    // A write cut short by a break signal ends the run as the break does.
+    if (written < bytes.size()) StopOnBreak();
+    return 0;
   }
   int Truncate(std::int64_t size) override {
     return Result(::ftruncate(fd_, static_cast<off_t>(size)));
