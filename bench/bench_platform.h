@@ -10,9 +10,9 @@
 
 #include "files/output_writer.h"
 #include "files/session.h"
-#include "platform/fake_platform.h"
-#include "platform/forwarding_file_system.h"
-#include "platform/memory_file_system.h"
+#include "support/fake_platform.h"
+#include "support/forwarding_file_system.h"
+#include "support/memory_file_system.h"
 #include "run/screen_progress.h"
 
 namespace tabulon::bench {
@@ -30,29 +30,16 @@ class PageSinkFileSystem : public ForwardingFileSystem {
   // The page's writes so far, one for each line.
   std::int64_t page_writes() const { return page_writes_; }
 
-  // The only file the run makes is its new page.
-  NewFile CreateUnique(std::string_view prefix) override {
-    const NewFile page = memory_.CreateUnique(prefix);
-    page_handle_ = page.handle;
-    return page;
-  }
-  void Close(int handle) override {
-    if (handle == page_handle_) page_handle_ = 0;
-    memory_.Close(handle);
-  }
-  void CloseAll() override {
-    page_handle_ = 0;
-    memory_.CloseAll();
-  }
-  void Write(int handle, std::string_view bytes) override {
-    if (handle != page_handle_) return memory_.Write(handle, bytes);
+  // The only file the run writes is its new page.
+  int FileWrite(File&, std::string_view bytes, std::size_t& written) override {
     page_bytes_ += static_cast<std::int64_t>(bytes.size());
     page_writes_ += 1;
+    written = bytes.size();
+    return 0;
   }
 
  private:
   MemoryFileSystem& memory_;
-  int page_handle_ = 0;
   std::int64_t page_bytes_ = 0;
   std::int64_t page_writes_ = 0;
 };

@@ -6,7 +6,7 @@
 #include "bench_lists.h"
 #include "common/failure.h"
 #include "files/text_file_reader.h"
-#include "platform/memory_file_system.h"
+#include "support/memory_file_system.h"
 
 namespace tabulon::bench {
 namespace {
@@ -14,16 +14,14 @@ namespace {
 void BM_ReadTextLine_Nodelist(benchmark::State& state) {
   MemoryFileSystem files;
   files.AddFile("benchnet.233", ListBytes());
-  TextFileReader reader(files);
   Text line;
   std::int64_t lines = 0;
   for (auto _ : state) {
-    const int handle = reader.OpenTextFile("benchnet.233");
-    while (!reader.AtTextEnd(handle)) {
-      reader.ReadTextLine(handle, line);
+    TextFileReader reader = OpenTextFile(files, "benchnet.233");
+    while (!reader.AtTextEnd()) {
+      reader.ReadTextLine(line);
       ++lines;
     }
-    reader.CloseFile(handle);
     benchmark::DoNotOptimize(line.data());
   }
   state.SetItemsProcessed(lines);
@@ -36,17 +34,15 @@ void BM_ReadTextLine_OneLine(benchmark::State& state) {
   const auto size = static_cast<std::size_t>(state.range(0));
   MemoryFileSystem files;
   files.AddFile("long.txt", std::string(size, 'x') + "\r\n");
-  TextFileReader reader(files);
   Text line;
   for (auto _ : state) {
-    const int handle = reader.OpenTextFile("long.txt");
+    TextFileReader reader = OpenTextFile(files, "long.txt");
     try {
-      reader.ReadTextLine(handle, line);
+      reader.ReadTextLine(line);
     } catch (const Failure& failure) {
       if (failure.error() != Error::kIllegalFunctionCall)
         state.SkipWithError("unexpected error number");
     }
-    reader.CloseFile(handle);
     benchmark::DoNotOptimize(line.data());
   }
   state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(size));

@@ -5,7 +5,7 @@
 #include <string>
 #include <string_view>
 
-#include "platform/memory_file_system.h"
+#include "support/memory_file_system.h"
 
 namespace tabulon::fuzz {
 

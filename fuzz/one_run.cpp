@@ -1,10 +1,10 @@
 #include "one_run.h"
 
-#include "platform/fakes.h"
-#include "platform/forwarding_file_system.h"
-#include "platform/memory_file_system.h"
 #include "run/run_sequence.h"
 #include "run/screen_progress.h"
+#include "support/fakes.h"
+#include "support/forwarding_file_system.h"
+#include "support/memory_file_system.h"
 
 namespace tabulon::fuzz {
 namespace {
@@ -14,24 +14,21 @@ class NewPageRecorder : public ForwardingFileSystem {
  public:
   NewPageRecorder(FileSystem& inner, std::optional<std::string>& written)
       : ForwardingFileSystem(inner), written_(written) {}
-  NewFile CreateUnique(std::string_view prefix) override {
-    const NewFile page = ForwardingFileSystem::CreateUnique(prefix);
-    handle_ = page.handle;
-    written_.emplace();
-    return page;
+  int CreateExclusiveAt(Folder& folder, std::string_view name, unsigned mode,
+                        std::unique_ptr<File>& file) override {
+    const int error = ForwardingFileSystem::CreateExclusiveAt(folder, name, mode, file);
+    if (error == 0) written_.emplace();
+    return error;
   }
-  void Write(int handle, std::string_view bytes) override {
-    ForwardingFileSystem::Write(handle, bytes);
-    if (handle == handle_) written_->append(bytes);
-  }
-  void Close(int handle) override {
-    if (handle == handle_) handle_ = 0;
-    ForwardingFileSystem::Close(handle);
+  // The only file the run writes is its new page.
+  int FileWrite(File& file, std::string_view bytes, std::size_t& written) override {
+    const int error = file.Write(bytes, written);
+    written_->append(bytes.substr(0, written));
+    return error;
   }
 
  private:
   std::optional<std::string>& written_;
-  int handle_ = 0;
 };
 
 }  // namespace

@@ -10,7 +10,7 @@
 
 #include "common/failure.h"
 #include "files/archive_member.h"
-#include "platform/wildcard.h"
+#include "files/file_names.h"
 
 namespace tabulon {
 namespace {

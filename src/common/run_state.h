@@ -1,5 +1,5 @@
-// The program-wide values of one run: the configuration, the nodelist and its line
-// in hand, the current zone, net and node, the entry's fields and the page line.
+// The program-wide values of one run: the configuration, the nodelist's names and its
+// line in hand, the current zone, net and node, the entry's fields and the page line.
 #pragma once
 
 #include "common/text.h"
@@ -17,7 +17,6 @@ struct RunState {
   // The nodelist.
   Text FoundNodelist;
   Text NodelistPath;
-  int ListFile = 0;  // file handle; 0 when none is held
   // The line being handled and what the nodelist has set so far.
   Text CurrentLine;
   Text KeywordWindow;  // the first nine bytes of CurrentLine, upper-cased

@@ -12,13 +12,10 @@ void LoadConfiguration(Session& session) {
   RunState& state = session.state;
   // Opened by the name as written: of two files whose names differ only in case, the
   // one written wins; a name no file has exactly finds one that differs only in case.
-  session.concern = {state.ConfigPath, 0};
-  TextFileReader& reader = session.reader;
-  state.ListFile = reader.OpenTextFile(state.ConfigPath);
-  reader.ReadTextLine(state.ListFile, state.NetworkName);
-  reader.ReadTextLine(state.ListFile, state.NodelistBase);
-  reader.ReadTextLine(state.ListFile, state.OutputPath);
-  reader.CloseFile(state.ListFile);
+  TextFileReader reader = OpenTextFile(session.platform.files, state.ConfigPath);
+  reader.ReadTextLine(state.NetworkName);
+  reader.ReadTextLine(state.NodelistBase);
+  reader.ReadTextLine(state.OutputPath);
 }
 
 }  // namespace tabulon

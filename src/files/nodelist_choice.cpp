@@ -2,14 +2,15 @@
 
 namespace tabulon {
 
-const MatchedFile* ChooseNewest(const std::vector<MatchedFile>& candidates) {
-  const MatchedFile* newest = nullptr;
-  for (const MatchedFile& candidate : candidates) {
-    if (newest == nullptr || candidate.modified_ns > newest->modified_ns ||
-        (candidate.modified_ns == newest->modified_ns && candidate.name > newest->name))
+std::optional<Candidate> ChooseNodelist(const std::vector<Candidate>& candidates) {
+  const Candidate* newest = nullptr;
+  for (const Candidate& candidate : candidates) {
+    if (newest == nullptr || candidate.stat.modified_ns > newest->stat.modified_ns ||
+        (candidate.stat.modified_ns == newest->stat.modified_ns && candidate.name > newest->name))
       newest = &candidate;
   }
-  return newest;
+  if (newest == nullptr) return std::nullopt;
+  return *newest;
 }
 
 }  // namespace tabulon

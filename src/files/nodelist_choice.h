@@ -1,15 +1,16 @@
-// Which of the files the nodelist search matched is read: the newest, since an inbound
-// folder keeps last week's list and this week's archive side by side.
+// Which of the files the nodelist search found the run reads: the newest, since an
+// inbound folder keeps last week's list and this week's archive side by side.
 #pragma once
 
+#include <optional>
 #include <vector>
 
-#include "platform/file_system.h"
+#include "files/nodelist_search.h"
 
 namespace tabulon {
 
 // The candidate with the latest modification time; of equal times, the greater name
-// (bytewise, as on disk). None of an empty set.
-const MatchedFile* ChooseNewest(const std::vector<MatchedFile>& candidates);
+// (bytewise, as on disk). Nothing when there is none.
+std::optional<Candidate> ChooseNodelist(const std::vector<Candidate>& candidates);
 
 }  // namespace tabulon

@@ -4,10 +4,10 @@
 #include <string>
 
 #include "common/failure.h"
-#include "files/handle_source.h"
+#include "files/input_file.h"
 #include "files/nodelist_choice.h"
 #include "files/session.h"
-#include "platform/wildcard.h"
+#include "files/file_names.h"
 
 namespace tabulon {
 
@@ -19,14 +19,11 @@ Text NodelistPattern(const RunState& state) {
 
 void LocateNodelist(Session& session) {
   RunState& state = session.state;
-  FileSystem& files = session.platform.files;
-  const Text pattern = NodelistPattern(state);
-  session.concern = {pattern, 0};
-  session.candidates = MatchCount{};
   // The old and the new page may share the nodelist's base name; neither is a nodelist.
-  files.FindFirstMatch(pattern, session.page.Skips(), &session.candidates);
-  const MatchedFile* const newest = ChooseNewest(session.candidates.matches);
-  session.chosen_on_disk = newest != nullptr ? newest->name : Text();
+  session.candidates =
+      FindCandidates(session.platform.files, NodelistPattern(state), session.page.Skips());
+  const std::optional<Candidate> chosen = ChooseNodelist(session.candidates);
+  session.chosen_on_disk = chosen ? chosen->name : Text();
   state.FoundNodelist = Text(LTrim(RTrim(UCase(session.chosen_on_disk))));
 }
 
@@ -36,23 +33,20 @@ void OpenNodelist(Session& session) {
   AppendText(path, ".");
   AppendText(path, Right(state.FoundNodelist, 3));
   state.NodelistPath = std::move(path);
-  session.concern = {state.NodelistPath, 0};
-  FileSystem& files = session.platform.files;
-  state.ListFile = files.Open(state.NodelistPath);
+  std::unique_ptr<FileSource> source = OpenInputFile(session.platform.files, state.NodelistPath);
   // A path built from another file's extension can still name the old page.
-  if (session.page.IsOldPage(files.Identity(state.ListFile))) Raise(Error::kFileAlreadyOpen);
+  if (session.page.IsOldPage(source->id())) Raise(Error::kFileAlreadyOpen, state.NodelistPath);
   // An archive's member must match what the search looked for.
-  const Text pattern = NodelistPattern(state);
-  session.nodelist =
-      std::make_unique<NodelistInput>(std::make_unique<HandleSource>(files, state.ListFile),
-                                      state.NodelistPath, SplitPath(pattern).name);
-  session.reader.ReadThrough(state.ListFile, *session.nodelist);
+  auto input = std::make_unique<NodelistInput>(std::move(source), state.NodelistPath,
+                                               SplitPath(NodelistPattern(state)).name);
+  session.nodelist = input.get();
+  session.list_file.emplace(std::move(input), state.NodelistPath);
+  session.list_line = 0;
 }
 
 void ReadListLine(Session& session) {
-  RunState& state = session.state;
-  ++session.concern.line;
-  session.reader.ReadTextLine(state.ListFile, state.CurrentLine);
+  ++session.list_line;
+  session.list_file->ReadTextLine(session.state.CurrentLine);
 }
 
 namespace {
@@ -60,7 +54,6 @@ namespace {
 void CheckChecksum(Session& session) {
   const NodelistChecksum& checksum = session.nodelist->checksum();
   if (checksum.Matches()) return;
-  session.concern = {session.state.NodelistPath, 0};  // the check is of the whole list
   Raise(Error::kDamagedNodelist, session.state.NodelistPath,
         "its data give checksum " + std::to_string(checksum.computed()) + ", line 1 states " +
             std::to_string(*checksum.stated()));
@@ -79,7 +72,6 @@ void RefuseIfCut(Session& session) {
 void CheckWholeNodelist(Session& session) {
   const NodelistInput& input = *session.nodelist;
   const Text& path = session.state.NodelistPath;
-  session.concern = {path, 0};  // the checks are of the whole list, no line of it
   if (session.nodelist->Stamp() != input.opened())
     Raise(Error::kDamagedNodelist, path, "changed while it was read");
   CheckChecksum(session);

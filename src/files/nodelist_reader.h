@@ -1,5 +1,5 @@
-// Finding the current nodelist by its base name with any extension, opening it as
-// ListFile, and reading it one line at a time into CurrentLine.
+// Finding the current nodelist by its base name with any extension, opening it, and
+// reading it one line at a time into CurrentLine.
 #pragma once
 
 #include "common/run_state.h"
@@ -11,13 +11,13 @@ struct Session;
 // The pattern the nodelist is searched by: NodelistBase + ".*".
 Text NodelistPattern(const RunState& state);
 
-// FoundNodelist = the newest file matching NodelistPattern, passing over the old and
-// the new page; the session's candidates count every match.
+// The session's candidates = every file matching NodelistPattern, passing over the old
+// and the new page; FoundNodelist = the upper-cased name of the newest of them.
 void LocateNodelist(Session& session);
 // NodelistPath = NodelistBase + "." + the last three bytes of FoundNodelist; opens it,
 // or the member of the archive it is. Error 55 (File already open) when it is the old page.
 void OpenNodelist(Session& session);
-// CurrentLine = the next line of ListFile; the concern's line number counts it.
+// CurrentLine = the next line of the nodelist; the session's line number counts it.
 void ReadListLine(Session& session);
 // After the last line: a list that changed while it was read, whose data do not give
 // the checksum its first line states, or that gave no zone, host or node row is

@@ -1,42 +1,119 @@
 #include "files/output_page.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cstring>
+#include <random>
 
 #include "common/failure.h"
+#include "files/file_errors.h"
+#include "files/file_names.h"
 #include "platform/break_hold.h"
 #include "platform/posix_keyboard.h"
-#include "platform/wildcard.h"
 
 namespace tabulon {
+namespace {
+
+constexpr std::size_t kSuffixLength = 6;
+constexpr unsigned kTemporaryMode = 0600;  // no other account reads the page before it is done
+constexpr unsigned kStickyBit = 01000;
+
+// Letters and digits, different in every process and for every call.
+std::string UniqueSuffix() {
+  static std::mt19937_64 generator(std::random_device{}());
+  constexpr std::string_view kAlphabet = "0123456789abcdefghijklmnopqrstuvwxyz";
+  std::string suffix(kSuffixLength, '0');
+  for (char& c : suffix) c = kAlphabet[generator() % kAlphabet.size()];
+  return suffix;
+}
+
+// True for what a file system says when it keeps no ACLs or will not take this one.
+bool AclNotKept(int error) { return error == EOPNOTSUPP || error == ENOTSUP || error == EPERM; }
+
+}  // namespace
+
+Text TemporaryPrefix(std::string_view name) {
+  const std::size_t room = kNameMax - 2 - kSuffixLength;
+  Text prefix = ".";
+  prefix += name.substr(0, room);
+  prefix += '.';
+  return prefix;
+}
+
+OutputPage::OutputPage(FileSystem& files, std::size_t buffer_size)
+    : files_(files), capacity_(buffer_size) {}
+OutputPage::~OutputPage() { Discard(); }
+
+void OutputPage::Fail(int error, Access access) {
+  RaiseErrno(files_, error, access, path_, folder_ + name_);
+}
 
 void OutputPage::Check(std::string_view path, std::initializer_list<std::string_view> inputs) {
-  if (path.empty()) Raise(Error::kBadFileNameOrNumber);
+  path_ = Text(path);
+  if (path.empty()) Raise(Error::kBadFileNameOrNumber, path);
   // The name stands for one file; never what merely matches a pattern.
-  if (HasWildcard(path)) Raise(Error::kBadFileName);
-  old_ = files_.Inspect(path);
-  folder_ = Text(SplitPath(old_.path).directory);
+  if (BadName(path)) Raise(Error::kBadFileName, path);
+  const std::string on_disk = ResolvePath(files_, path);
+  // A path that ends in "/" is all folder.
+  folder_ = Text(SplitPath(on_disk).directory);
   name_ = Text(SplitPath(path).name);
+  if (!DirectoryExists(files_, folder_)) Raise(Error::kPathNotFound, path);
   // "site/", "site/." and "site/.." name a folder, whether or not it exists.
-  if (name_.empty() || name_ == "." || name_ == "..") Raise(Error::kPathFileAccessError);
-  if (old_.type == EntryType::kMissing) return;
+  if (name_.empty() || name_ == "." || name_ == "..") Raise(Error::kPathFileAccessError, path);
+  if (const int error = files_.OpenFolder(folder_, folder_handle_); error != 0)
+    Fail(error, Access::kOpenForWriting);
+  old_name_ = Text(SplitPath(on_disk).name);
+  FileStat old;
+  if (const int error = files_.StatAt(*folder_handle_, old_name_, old); error != 0) {
+    if (error == ENOENT) return;
+    Fail(error, Access::kOpenForWriting);
+  }
   // Writing through a link would put the page where the link points; a device or a
   // FIFO is no page to replace.
-  if (old_.type != EntryType::kFile) Raise(Error::kPathFileAccessError);
+  if (old.kind != FileKind::kFile) Raise(Error::kPathFileAccessError, path);
   for (const std::string_view input : inputs)
-    if (files_.Identify(input) == old_.id) Raise(Error::kFileAlreadyOpen);
-  if (!old_.writable) Raise(Error::kPathFileAccessError);
+    if (IdentifyFile(files_, input) == old.id) Raise(Error::kFileAlreadyOpen, path);
+  // In a shared folder with the sticky bit, another account's file is not this run's
+  // page, whatever its name.
+  FileStat folder;
+  if (const int error = files_.StatAt(*folder_handle_, ".", folder); error != 0)
+    Fail(error, Access::kOpenForWriting);
+  if ((folder.mode & kStickyBit) != 0 && old.uid != files_.UserId())
+    Raise(Error::kPathFileAccessError, path);
+  if (const int error = files_.WriteAccessAt(*folder_handle_, old_name_); error != 0)
+    Raise(error == EROFS ? Error::kPermissionDenied : Error::kPathFileAccessError, path);
+  old_ = old;
+  // The old page's access ACL, when it has one, is taken over by the new page.
+  std::unique_ptr<File> reading;
+  std::string acl;
+  if (files_.OpenForReadingAt(*folder_handle_, old_name_, reading) == 0 &&
+      reading->GetAccessAcl(acl) == 0)
+    old_acl_ = std::move(acl);
 }
 
 void OutputPage::Open() {
   if (made_) return;
-  Text prefix = folder_;
-  prefix += '.';
-  prefix += name_;
-  prefix += '.';
-  new_ = files_.CreateUnique(prefix);
-  made_ = true;
-  new_id_ = files_.Identity(new_.handle);
+  constexpr int kTries = 100;
+  const Text prefix = TemporaryPrefix(name_);
+  for (int attempt = 0;; ++attempt) {
+    Text name = prefix + UniqueSuffix();
+    // Exclusive: an entry of that name, a dangling link included, makes it fail.
+    const int error = files_.CreateExclusiveAt(*folder_handle_, name, kTemporaryMode, new_);
+    if (error == EEXIST && attempt < kTries) continue;
+    if (error != 0) Fail(error, Access::kOpenForWriting);
+    new_name_ = std::move(name);
+    made_ = true;
+    break;
+  }
+  FileStat stat;
+  if (const int error = new_->Stat(stat); error != 0) {
+    // Made a moment ago under a name no other entry had: it is this run's file.
+    new_.reset();
+    made_ = false;
+    files_.UnlinkAt(*folder_handle_, new_name_);
+    Fail(error, Access::kOpenForWriting);
+  }
+  new_id_ = stat.id;
 }
 
 void OutputPage::Write(std::string_view line) {
@@ -54,46 +131,98 @@ void OutputPage::Write(std::string_view line) {
 
 void OutputPage::WriteBuffer() {
   if (held_ == 0) return;
+  if (!new_) Raise(Error::kBadFileNameOrNumber, path_);
   const std::string_view bytes(buffer_.get(), held_);
   held_ = 0;
-  try {
-    files_.Write(new_.handle, bytes);
-  } catch (const Failure& failure) {
-    write_failed_ = true;
-    if (failure.error() == Error::kDiskFull)
-      new_.handle = 0;  // a short write has closed the handle
-    throw;
+  std::size_t written = 0;
+  int error = new_->Write(bytes, written);
+  written_ += static_cast<std::int64_t>(written);
+  if (error == 0 && written == bytes.size()) return;
+  // A short write means the disk is full.
+  if (error == 0) error = ENOSPC;
+  if (error == ENOSPC || error == EDQUOT || error == EFBIG) {
+    // Take back what part of the block got through; the page is removed in any case.
+    if (new_->Truncate(written_ - static_cast<std::int64_t>(written)) != 0) {
+      // Nothing more can be done for the page; the disk-full error still stands.
+    }
+    new_.reset();
+    Raise(Error::kDiskFull, path_);
   }
+  Fail(error, Access::kWrite);
 }
 
-void OutputPage::Complete() {
+void OutputPage::TakeOldAttributes() {
+  if (!old_) {
+    if (const int error = new_->ChangeMode(0666 & ~files_.Umask()); error != 0)
+      Fail(error, Access::kWrite);
+    return;
+  }
+  // The owner and group first (a change of owner clears the mode's special bits), where
+  // this process may: root, or the owner giving the file a group of its own.
+  int error = new_->ChangeOwner(old_->uid, old_->gid);
+  if (error == EPERM) error = new_->ChangeOwner(-1, old_->gid);
+  if (error != 0 && error != EPERM) Fail(error, Access::kWrite);
+  if (old_acl_) {
+    const int error = new_->SetAccessAcl(*old_acl_);
+    if (error != 0 && !AclNotKept(error)) Fail(error, Access::kWrite);
+  }
+  // The mode last: with an ACL, its group bits are the ACL's mask.
+  if (const int error = new_->ChangeMode(old_->mode & 0777); error != 0)
+    Fail(error, Access::kWrite);
+}
+
+void OutputPage::CheckStillOurs() {
+  // The new page must still be the file this run made: one deleted or replaced behind
+  // the run's back has lost its lines.
+  FileStat now;
+  const int error = files_.StatAt(*folder_handle_, new_name_, now);
+  if (error != 0 && error != ENOENT) Fail(error, Access::kOpenForWriting);
+  if (error != 0 || now.kind != FileKind::kFile || now.id != new_id_)
+    Raise(DirectoryExists(files_, folder_) ? Error::kFileNotFound : Error::kPathNotFound, path_);
+}
+
+std::vector<PageWarning> OutputPage::Complete() {
   Open();
   WriteBuffer();
+  if (!new_) Raise(Error::kBadFileNameOrNumber, path_);
   {
     // The commit point: a break that comes from here on waits for the rename, so the run
     // either keeps the old page and ends as a break, or puts the new one in place and
     // completes.
     const BreakHold hold;
-    files_.SetPermissions(new_.handle, old_.type == EntryType::kFile ? old_.permissions
-                                                                     : files_.NewFilePermissions());
-    files_.Sync(new_.handle);
-    // The new page must still be the file this run made: one deleted or replaced behind
-    // the run's back has lost its lines (76 when its folder went with it).
-    const EntryInfo now = files_.Inspect(new_.path);
-    if (now.type != EntryType::kFile || now.id != new_id_) Raise(Error::kFileNotFound);
+    TakeOldAttributes();
+    // EINVAL: a file that has nothing to be flushed to.
+    if (const int error = new_->Sync(); error != 0 && error != EINVAL)
+      Fail(error, Access::kWrite);
+    CheckStillOurs();
+    // The commit: once the rename has succeeded the new page is in place and the run's
+    // work is done; nothing after it undoes the page.
     if (!hold.BreakCame()) {
-      Text target = folder_;
-      target += name_;
-      files_.Rename(new_.path, target);
+      if (const int error = files_.RenameAt(*folder_handle_, new_name_, name_); error != 0)
+        Fail(error, Access::kOpenForWriting);
       completed_ = true;
     }
   }
   // The hold has gone: a signal it held is the pending break now.
   if (!completed_) throw BreakRequest(PendingSignal());
-  files_.Close(new_.handle);
-  new_.handle = 0;
-  if (old_.type == EntryType::kFile && SplitPath(old_.path).name != name_)
-    files_.DeleteIfSame(old_.path, old_.id);
+  new_.reset();
+  std::vector<PageWarning> warnings;
+  // The rename is kept through a power cut only once the folder is on the disk. EBADF
+  // and EINVAL: a folder that cannot be flushed (opened as a path only).
+  if (const int error = files_.SyncFolder(*folder_handle_);
+      error != 0 && error != EBADF && error != EINVAL)
+    warnings.push_back({PageWarning::Kind::kFolderNotOnDisk, folder_.empty() ? Text(".") : folder_,
+                        ErrorOf(files_, error, Access::kWrite, folder_)});
+  if (old_ && old_name_ != name_) {
+    FileStat now;
+    if (files_.StatAt(*folder_handle_, old_name_, now) == 0 && now.id == old_->id) {
+      if (const int error = files_.UnlinkAt(*folder_handle_, old_name_);
+          error != 0 && error != ENOENT)
+        warnings.push_back({PageWarning::Kind::kOldPageKept, folder_ + old_name_,
+                            ErrorOf(files_, error, Access::kDelete, folder_ + old_name_)});
+    }
+  }
+  return warnings;
 }
 
 void OutputPage::Discard() noexcept {
@@ -101,9 +230,10 @@ void OutputPage::Discard() noexcept {
   if (!made_ || completed_) return;
   made_ = false;
   try {
-    files_.Close(new_.handle);
-    new_.handle = 0;
-    files_.DeleteIfSame(new_.path, new_id_);
+    new_.reset();
+    FileStat now;
+    if (files_.StatAt(*folder_handle_, new_name_, now) == 0 && now.id == new_id_)
+      files_.UnlinkAt(*folder_handle_, new_name_);
   } catch (...) {
     // Nothing more can be done: the folder refuses the removal.
   }
@@ -111,9 +241,9 @@ void OutputPage::Discard() noexcept {
 
 SearchSkips OutputPage::Skips() const {
   SearchSkips skips;
-  if (old_.type == EntryType::kFile) skips.files.push_back(old_.id);
+  if (old_) skips.files.push_back(old_->id);
   if (made_) skips.files.push_back(new_id_);
-  if (!name_.empty()) skips.hidden_prefix = "." + name_ + ".";
+  if (!name_.empty()) skips.hidden_prefix = TemporaryPrefix(name_);
   return skips;
 }
 

@@ -3,11 +3,17 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <initializer_list>
 #include <memory>
+#include <optional>
+#include <string>
 #include <string_view>
+#include <vector>
 
 #include "common/text.h"
+#include "files/file_errors.h"
+#include "files/nodelist_search.h"
 #include "platform/file_system.h"
 
 namespace tabulon {
@@ -16,15 +22,32 @@ namespace tabulon {
 // a time, so a page of any length costs a write for every 256 KiB.
 inline constexpr std::size_t kPageBufferSize = 256 * 1024;
 
+// What went wrong after the page was put in place, which does not undo it: the file
+// it concerns and the error the system's answer maps to.
+struct PageWarning {
+  enum class Kind { kFolderNotOnDisk, kOldPageKept };
+  Kind kind;
+  Text path;
+  Error error;
+};
+
+// The longest name a folder entry may have.
+inline constexpr std::size_t kNameMax = 255;
+
+// What the hidden new page of the page named `name` begins with: "." + the name, cut
+// so that the whole name with its "." and unique suffix fits in kNameMax, + ".".
+Text TemporaryPrefix(std::string_view name);
+
 // Owns the new page's file from its creation to the rename. Until the rename the old
 // page and every other file are as they were; a page that is not completed, whatever
-// ends the run, is removed when the OutputPage goes (or at Discard).
+// ends the run, is removed when the OutputPage goes (or at Discard). Every operation
+// after the check is made relative to the page's folder as it was opened then, so a
+// folder moved or swapped during the run changes nothing outside it.
 class OutputPage {
  public:
   // `buffer_size` is kPageBufferSize but for tests of the buffer's edges.
-  explicit OutputPage(FileSystem& files, std::size_t buffer_size = kPageBufferSize)
-      : files_(files), capacity_(buffer_size) {}
-  ~OutputPage() { Discard(); }
+  explicit OutputPage(FileSystem& files, std::size_t buffer_size = kPageBufferSize);
+  ~OutputPage();
   OutputPage(const OutputPage&) = delete;
   OutputPage& operator=(const OutputPage&) = delete;
 
@@ -32,20 +55,25 @@ class OutputPage {
   // wildcard -> 64, its folder missing -> 76; the old page is the exact name, else the
   // first name in the folder equal to it with ASCII letters folded; an old page that is
   // a link, a directory, a device, a FIFO or a socket -> 75; one that is the same file
-  // as one of `inputs` -> 55; one this process may not write -> 75. Changes nothing.
+  // as one of `inputs` -> 55; in a folder with the sticky bit, one owned by another
+  // user -> 75; one on a read-only file system -> 70; one this process may not write
+  // -> 75. Changes nothing. Failures name `path`.
   void Check(std::string_view path, std::initializer_list<std::string_view> inputs);
-  // After Check: makes the new page's file, "." + name + "." + a unique suffix in the
-  // page's folder, on the first call; it stays open until the page is completed.
+  // After Check: makes the new page's file, TemporaryPrefix + a unique suffix in the
+  // page's folder, with mode 0600, on the first call; it stays open until the page is
+  // completed.
   void Open();
   // Adds a finished line (its CR LF included) to the page's buffer; each time the
   // buffer fills, it is written with one write.
   void Write(std::string_view line);
-  // Writes what the buffer holds; then the new page takes the old page's permission bits
-  // (a new page: those of a new file), goes to the disk, and is renamed onto the page's
-  // name as configured; an old page found under another case is removed after that. The
-  // break signals are held from the first of these steps to the rename: one that came by
-  // then throws a BreakRequest instead of the rename.
-  void Complete();
+  // Writes what the buffer holds; then the new page takes the old page's permission
+  // bits, and where this process may, its owner, group and access ACL (a new page: 0666
+  // less the umask), goes to the disk, and is renamed onto the page's name as
+  // configured; then the folder goes to the disk and an old page found under another
+  // case is removed. The break signals are held from the first of these steps to the
+  // rename: one that came by then throws a BreakRequest instead of the rename. What
+  // fails after the rename does not undo the page: it comes back as warnings.
+  std::vector<PageWarning> Complete();
   // Drops what the buffer holds and removes the new page's file unless the page was
   // completed. Never throws.
   void Discard() noexcept;
@@ -56,26 +84,36 @@ class OutputPage {
   // True once the new page has been renamed into place: the run is then complete,
   // whatever signal comes after.
   bool completed() const { return completed_; }
-  // True once a write of the buffer has failed: the failure concerns the page.
-  bool write_failed() const { return write_failed_; }
   // True when `id` is the old page.
-  bool IsOldPage(const FileId& id) const { return old_.type == EntryType::kFile && old_.id == id; }
+  bool IsOldPage(const FileId& id) const { return old_ && old_->id == id; }
 
  private:
+  // Writes what the buffer holds with one write.
   void WriteBuffer();
+  // Gives the finished new page the old page's mode, owner, group and ACL.
+  void TakeOldAttributes();
+  // The new page as it must be: still the file this run made, in place for the rename.
+  void CheckStillOurs();
+  // Raises the error of `error`, naming the page.
+  [[noreturn]] void Fail(int error, Access access);
 
   FileSystem& files_;
   std::size_t capacity_;
   std::unique_ptr<char[]> buffer_;  // made at the first line
   std::size_t held_ = 0;            // bytes in the buffer not yet written
-  Text folder_;    // the page's folder as found, with its "/" ("" for the current one)
-  Text name_;      // the page's name as configured
-  EntryInfo old_;  // kMissing when there is no old page
-  NewFile new_;    // handle 0 when not open
+  Text path_;    // the page's path as configured: what failures name
+  Text folder_;  // the page's folder as found, with its "/" ("" for the current one)
+  Text name_;    // the page's name as configured
+  std::unique_ptr<Folder> folder_handle_;
+  std::optional<FileStat> old_;  // nothing when there is no old page
+  Text old_name_;                // the old page's name on disk
+  std::optional<std::string> old_acl_;
+  std::unique_ptr<File> new_;  // open from its creation to the rename
+  Text new_name_;
   FileId new_id_;
+  std::int64_t written_ = 0;
   bool made_ = false;
   bool completed_ = false;
-  bool write_failed_ = false;
 };
 
 }  // namespace tabulon

@@ -1,23 +1,16 @@
 #include "files/output_writer.h"
 
+#include <new>
+#include <string>
+
 #include "common/failure.h"
 #include "files/session.h"
 
 namespace tabulon {
-namespace {
-
-// A failure from here on concerns the page.
-void ConcernPage(Session& session) {
-  session.concern = {EffectiveOutputName(session.state.OutputPath), 0};
-}
-
-}  // namespace
-
 Text EffectiveOutputName(std::string_view output_path) { return Text(LTrim(RTrim(output_path))); }
 
 void CheckOutput(Session& session) {
   const RunState& state = session.state;
-  ConcernPage(session);
   session.page.Check(EffectiveOutputName(state.OutputPath),
                      {state.ConfigPath, "header.txt", "footer.txt"});
 }
@@ -32,24 +25,27 @@ void AppendOutputLine(OutputPage& page, Text& out_line) {
 
 void CopyTemplate(Session& session, std::string_view name) {
   RunState& state = session.state;
-  TextFileReader& reader = session.reader;
-  ConcernPage(session);
   session.page.Open();
-  session.concern = {Text(name), 0};
-  const int source = reader.OpenTextFile(name);
-  while (!reader.AtTextEnd(source)) {
-    reader.ReadTextLine(source, state.OutLine);
-    AppendOutputLine(session.page, state.OutLine);
+  TextFileReader reader = OpenTextFile(session.platform.files, name);
+  try {
+    while (!reader.AtTextEnd()) {
+      reader.ReadTextLine(state.OutLine);
+      AppendOutputLine(session.page, state.OutLine);
+    }
+  } catch (Failure& failure) {
+    // A line too long for the page concerns the template it came from.
+    failure.Concerning(name);
+    throw;
+  } catch (const std::bad_alloc&) {
+    throw Failure(Error::kOutOfMemory, std::string(name));
   }
-  reader.CloseFile(source);
 }
 
 void CopyHeader(Session& session) { CopyTemplate(session, "header.txt"); }
 
 void CopyFooter(Session& session) {
   CopyTemplate(session, "footer.txt");
-  ConcernPage(session);
-  session.page.Complete();
+  session.warnings = session.page.Complete();
 }
 
 }  // namespace tabulon

@@ -1,9 +1,10 @@
 #include "files/text_file_reader.h"
 
 #include <cstring>
+#include <utility>
 
 #include "common/failure.h"
-#include "files/handle_source.h"
+#include "files/input_file.h"
 
 namespace tabulon {
 namespace {
@@ -17,87 +18,45 @@ constexpr std::size_t kBlockSize = 64 * 1024;
 
 }  // namespace
 
-struct TextFileReader::Source {
-  int handle = 0;
-  std::unique_ptr<ByteSource> own_input;  // the file itself, unless a caller's input reads it
-  ByteSource* input = nullptr;
-  // The block read ahead, with a NUL after the bytes it holds.
-  std::unique_ptr<char[]> block = std::make_unique<char[]>(kBlockSize + 1);
-  std::size_t next = 0;  // first unread byte of the block
-  std::size_t end = 0;   // bytes held in the block
-  bool ended = false;    // the end of the file or a 0x1A was met; never cleared
-
-  // The end of the run of ordinary bytes that starts at `next`: the first CR, LF, 0x1A
-  // or NUL, where the NUL after the block ends the search at the end of the block.
-  std::size_t OrdinaryRunEnd() const { return next + std::strcspn(block.get() + next, "\r\n\x1a"); }
-};
-
-TextFileReader::TextFileReader(FileSystem& files) : files_(files) {}
+TextFileReader::TextFileReader(std::unique_ptr<ByteSource> source, std::string_view named)
+    : source_(std::move(source)), named_(named), block_(std::make_unique<char[]>(kBlockSize + 1)) {}
+TextFileReader::TextFileReader(TextFileReader&&) noexcept = default;
+TextFileReader& TextFileReader::operator=(TextFileReader&&) noexcept = default;
 TextFileReader::~TextFileReader() = default;
 
-TextFileReader::Source& TextFileReader::Get(int handle) {
-  for (const auto& source : sources_)
-    if (source->handle == handle) return *source;
-  Raise(Error::kBadFileNameOrNumber);
+bool TextFileReader::Fill() {
+  if (next_ < end_) return true;
+  next_ = 0;
+  end_ = source_->Read(block_.get(), kBlockSize);
+  block_[end_] = kNul;
+  return end_ > 0;
 }
 
-bool TextFileReader::Forget(int handle) {
-  return std::erase_if(sources_,
-                       [handle](const auto& source) { return source->handle == handle; }) > 0;
+bool TextFileReader::AtTextEnd() {
+  if (ended_) return true;
+  if (!Fill() || block_[next_] == kEndOfData) ended_ = true;
+  return ended_;
 }
 
-bool TextFileReader::Fill(Source& source) {
-  if (source.next < source.end) return true;
-  source.next = 0;
-  source.end = source.input->Read(source.block.get(), kBlockSize);
-  source.block[source.end] = kNul;
-  return source.end > 0;
-}
-
-int TextFileReader::OpenTextFile(std::string_view path) {
-  const int handle = files_.Open(path);
-  auto file = std::make_unique<HandleSource>(files_, handle);
-  ReadThrough(handle, *file);
-  sources_.back()->own_input = std::move(file);
-  return handle;
-}
-
-void TextFileReader::ReadThrough(int handle, ByteSource& input) {
-  // A handle number freed behind the reader's back (CloseAll) may come again.
-  Forget(handle);
-  auto source = std::make_unique<Source>();
-  source->handle = handle;
-  source->input = &input;
-  sources_.push_back(std::move(source));
-}
-
-bool TextFileReader::AtTextEnd(int handle) { return AtEnd(Get(handle)); }
-
-bool TextFileReader::AtEnd(Source& source) {
-  if (source.ended) return true;
-  if (!Fill(source) || source.block[source.next] == kEndOfData) source.ended = true;
-  return source.ended;
-}
-
-void TextFileReader::ReadTextLine(int handle, Text& line) {
+void TextFileReader::ReadTextLine(Text& line) {
   line.clear();
-  Source& source = Get(handle);
-  if (AtEnd(source)) Raise(Error::kInputPastEndOfFile);
+  if (AtTextEnd()) Raise(Error::kInputPastEndOfFile, named_);
   for (;;) {
-    if (!Fill(source)) {
-      source.ended = true;
+    if (!Fill()) {
+      ended_ = true;
       return;
     }
-    // Store the run of ordinary bytes in one piece.
-    const char* const block = source.block.get();
-    const std::size_t scan = source.OrdinaryRunEnd();
-    if (scan > source.next) {
-      if (line.size() + (scan - source.next) > kMaxLineLength) Raise(Error::kIllegalFunctionCall);
-      line.append(block + source.next, scan - source.next);
-      source.next = scan;
-      if (scan == source.end) continue;  // the block ran out before a decisive byte
+    // Store the run of ordinary bytes in one piece: it ends at the first CR, LF, 0x1A
+    // or NUL, where the NUL after the block ends the search at the end of the block.
+    const char* const block = block_.get();
+    const std::size_t scan = next_ + std::strcspn(block + next_, "\r\n\x1a");
+    if (scan > next_) {
+      if (line.size() + (scan - next_) > kMaxLineLength) Raise(Error::kIllegalFunctionCall, named_);
+      line.append(block + next_, scan - next_);
+      next_ = scan;
+      if (scan == end_) continue;  // the block ran out before a decisive byte
     }
-    switch (block[source.next++]) {
+    switch (block[next_++]) {
       case kNul:
         break;
       case kLf:
@@ -105,23 +64,23 @@ void TextFileReader::ReadTextLine(int handle, Text& line) {
       case kCr:
         // The line ends; one byte of look-ahead takes an LF with it, so that CR LF is
         // one line end. An LF before a CR is a line end of its own.
-        if (!Fill(source)) {
-          source.ended = true;
-        } else if (source.block[source.next] == kLf) {
-          ++source.next;
-        } else if (source.block[source.next] == kEndOfData) {
-          source.ended = true;
+        if (!Fill()) {
+          ended_ = true;
+        } else if (block_[next_] == kLf) {
+          ++next_;
+        } else if (block_[next_] == kEndOfData) {
+          ended_ = true;
         }
         return;
       default:  // 0x1A: no byte after it is ever returned
-        source.ended = true;
+        ended_ = true;
         return;
     }
   }
 }
 
-void TextFileReader::CloseFile(int handle) {
-  if (Forget(handle)) files_.Close(handle);
+TextFileReader OpenTextFile(FileSystem& files, std::string_view path) {
+  return TextFileReader(OpenInputFile(files, path), path);
 }
 
 }  // namespace tabulon

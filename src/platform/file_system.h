@@ -1,15 +1,13 @@
-// The file-system seam: numbered handles under the lowest-free rule, files opened for
-// reading, what an entry is, new files made aside, written and renamed into place, and
-// the wildcard search. Failures raise their error numbers.
+// The file-system seam: the operating system's own calls on files and folders, each
+// answering with the system's result (0, else an errno); no naming rules, no errors.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
-#include <optional>
+#include <memory>
+#include <string>
 #include <string_view>
 #include <vector>
-
-#include "common/text.h"
 
 namespace tabulon {
 
@@ -20,108 +18,84 @@ struct FileId {
   friend bool operator==(const FileId&, const FileId&) = default;
 };
 
-// What a directory entry is, seen without following a symbolic link at its name.
-enum class EntryType {
-  kMissing,
-  kFile,
-  kDirectory,
-  kLink,
-  kOther
-};  // kOther: device, FIFO, socket
+enum class FileKind { kFile, kDirectory, kLink, kFifo, kDevice, kSocket };
 
-struct EntryInfo {
-  Text path;  // the path as found: each component exact, else its first folded match
-  EntryType type = EntryType::kMissing;
+// What stat says of an entry.
+struct FileStat {
+  FileKind kind = FileKind::kFile;
   FileId id;
-  unsigned permissions = 0;  // the permission bits (0777) of what is there
-  bool writable = false;     // this process may write to it
-};
-
-// A new file made under a name of its own, open for reading and writing.
-struct NewFile {
-  int handle = 0;
-  Text path;
-};
-
-// What the nodelist search passes over: these files, and the names that begin with
-// `hidden_prefix` (ASCII letters folded; empty for none).
-struct SearchSkips {
-  std::vector<FileId> files;
-  Text hidden_prefix;
-};
-
-// One file a search matched: its name as it is on disk and its modification time.
-struct MatchedFile {
-  Text name;
-  std::int64_t modified_ns = 0;
-  friend bool operator==(const MatchedFile&, const MatchedFile&) = default;
-};
-
-// What a search saw beyond its first match: how many files matched, the first one's
-// name as it is on disk, and every match in directory order.
-struct MatchCount {
-  int files = 0;
-  Text first_on_disk;
-  std::vector<MatchedFile> matches;
-};
-
-// The size and modification time of an open file as they are now.
-struct FileStamp {
+  unsigned mode = 0;  // the permission bits with setuid, setgid and sticky (07777)
+  std::uint32_t uid = 0;
+  std::uint32_t gid = 0;
   std::int64_t size = 0;
   std::int64_t modified_ns = 0;
+};
+
+// An open file; closed when the object goes.
+class File {
+ public:
+  virtual ~File() = default;
+  // `got` is the number of bytes read, 0 at the end of the file.
+  virtual int Read(char* buffer, std::size_t size, std::size_t& got) = 0;
+  // `written` may be less than the size of `bytes` (a full disk).
+  virtual int Write(std::string_view bytes, std::size_t& written) = 0;
+  // Cuts the file to `size` bytes.
+  virtual int Truncate(std::int64_t size) = 0;
+  // Moves where the next read begins (`whence`: SEEK_SET, SEEK_CUR or SEEK_END);
+  // `position` is the new offset from the start.
+  virtual int Seek(std::int64_t offset, int whence, std::int64_t& position) = 0;
+  virtual int Sync() = 0;
+  virtual int Stat(FileStat& stat) = 0;
+  virtual int ChangeMode(unsigned mode) = 0;
+  // `uid` or `gid` of -1 leaves that one as it is.
+  virtual int ChangeOwner(std::int64_t uid, std::int64_t gid) = 0;
+  // The access ACL as its extended attribute holds it; ENODATA when the file has none.
+  virtual int GetAccessAcl(std::string& acl) = 0;
+  virtual int SetAccessAcl(std::string_view acl) = 0;
+  // Reads from here on wait for data (a file is opened for reading without waiting).
+  virtual int ClearNonBlocking() = 0;
+};
+
+// An open folder, that later calls name entries relative to; closed when it goes.
+class Folder {
+ public:
+  virtual ~Folder() = default;
 };
 
 class FileSystem {
  public:
   virtual ~FileSystem() = default;
 
-  // Opens the existing file `path` for reading under the lowest free handle (1, 2, ...).
-  // Paths are resolved one component at a time: the exact name first, else the first
-  // entry in directory order whose upper-cased name matches. A directory raises 75.
-  virtual int Open(std::string_view path) = 0;
-  // Closes the handle; a handle that is not open is ignored.
-  virtual void Close(int handle) = 0;
-  // Closes every open handle.
-  virtual void CloseAll() = 0;
+  // stat (links followed) and lstat (a final link reported) of `path`.
+  virtual int Stat(std::string_view path, FileStat& stat) = 0;
+  virtual int LinkStat(std::string_view path, FileStat& stat) = 0;
+  // The entries of the folder `path` ("" for the current one) in directory order,
+  // "." and ".." left out.
+  virtual int ListFolder(std::string_view path, std::vector<std::string>& names) = 0;
+  // Opens the folder `path` ("" for the current one).
+  virtual int OpenFolder(std::string_view path, std::unique_ptr<Folder>& folder) = 0;
+  // Opens `path` for reading without waiting (a FIFO with no writer does not hang).
+  virtual int OpenForReading(std::string_view path, std::unique_ptr<File>& file) = 0;
 
-  // Reads up to `size` bytes where the last read ended; 0 at the end of the file.
-  virtual std::size_t Read(int handle, char* buffer, std::size_t size) = 0;
-  // Writes all of `bytes` to a new file after what is written so far, with one write;
-  // a short write takes its part back, closes the handle and raises 61.
-  virtual void Write(int handle, std::string_view bytes) = 0;
-  virtual FileId Identity(int handle) = 0;
-  virtual FileStamp Stamp(int handle) = 0;
-  // Moves where the next read begins (`whence`: SEEK_SET, SEEK_CUR or SEEK_END); the new
-  // offset from the start of the file.
-  virtual std::int64_t Seek(int handle, std::int64_t offset, int whence) = 0;
+  // Relative to an open folder: the entry `name`, seen without following a link.
+  virtual int StatAt(Folder& folder, std::string_view name, FileStat& stat) = 0;
+  // Opens the entry `name` for reading without waiting, never through a link.
+  virtual int OpenForReadingAt(Folder& folder, std::string_view name,
+                               std::unique_ptr<File>& file) = 0;
+  // 0 when this process may write to the entry `name`.
+  virtual int WriteAccessAt(Folder& folder, std::string_view name) = 0;
+  // Makes the new file `name` with `mode`, for reading and writing; never through a
+  // link and never over an existing entry (EEXIST).
+  virtual int CreateExclusiveAt(Folder& folder, std::string_view name, unsigned mode,
+                                std::unique_ptr<File>& file) = 0;
+  virtual int RenameAt(Folder& folder, std::string_view from, std::string_view to) = 0;
+  virtual int UnlinkAt(Folder& folder, std::string_view name) = 0;
+  // Puts the folder's entries on the disk.
+  virtual int SyncFolder(Folder& folder) = 0;
 
-  // Gives the file the permission bits `bits` (0777).
-  virtual void SetPermissions(int handle, unsigned bits) = 0;
-  // The bits a new file gets: 0666 less the process's umask.
-  virtual unsigned NewFilePermissions() = 0;
-  // Puts the file's bytes on the disk before it returns.
-  virtual void Sync(int handle) = 0;
-
-  // The file `path` names, when it names an existing entry (links followed).
-  virtual std::optional<FileId> Identify(std::string_view path) = 0;
-  // The entry `path` names, its folder resolved as every path is; a final symbolic
-  // link is reported, not followed. A missing folder raises 76.
-  virtual EntryInfo Inspect(std::string_view path) = 0;
-  // Makes a file named `prefix` + a suffix no entry has, never through a link and never
-  // an existing file; the folder in `prefix` is taken as it is written.
-  virtual NewFile CreateUnique(std::string_view prefix) = 0;
-  // Renames the entry `from` to `to`, replacing what `to` names, in one step. Both
-  // names are taken exactly as written.
-  virtual void Rename(std::string_view from, std::string_view to) = 0;
-  // Deletes the entry named exactly `path` when it is still the file `id`; false when
-  // there is no such entry or it is another file.
-  virtual bool DeleteIfSame(std::string_view path, const FileId& id) = 0;
-  // The bare, upper-cased name of the first ordinary file in directory order that the
-  // pattern's last component matches ("*" and "?"; name and extension apart, ASCII
-  // letters folded), passing over what `skips` names; empty when none does. Given
-  // `count`, the search goes on to the end and counts every match.
-  virtual Text FindFirstMatch(std::string_view pattern, const SearchSkips& skips,
-                              MatchCount* count = nullptr) = 0;
+  // The process's file mode creation mask, and the user it runs as.
+  virtual unsigned Umask() = 0;
+  virtual std::uint32_t UserId() = 0;
 };
 
 }  // namespace tabulon

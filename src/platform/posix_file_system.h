@@ -1,9 +1,6 @@
-// The file system of the running program: numbered handles over real descriptors,
-// names resolved one component at a time with ASCII case folding, errno mapped to errors.
+// The file system of the running program: each call one system call (or a few) on
+// real descriptors, answering with errno.
 #pragma once
-
-#include <string>
-#include <vector>
 
 #include "platform/file_system.h"
 
@@ -11,46 +8,21 @@ namespace tabulon {
 
 class PosixFileSystem : public FileSystem {
  public:
-  PosixFileSystem() = default;
-  PosixFileSystem(const PosixFileSystem&) = delete;
-  PosixFileSystem& operator=(const PosixFileSystem&) = delete;
-  ~PosixFileSystem() override;
-
-  int Open(std::string_view path) override;
-  void Close(int handle) override;
-  void CloseAll() override;
-  std::size_t Read(int handle, char* buffer, std::size_t size) override;
-  void Write(int handle, std::string_view bytes) override;
-  FileId Identity(int handle) override;
-  FileStamp Stamp(int handle) override;
-  std::int64_t Seek(int handle, std::int64_t offset, int whence) override;
-  void SetPermissions(int handle, unsigned bits) override;
-  unsigned NewFilePermissions() override;
-  void Sync(int handle) override;
-  std::optional<FileId> Identify(std::string_view path) override;
-  EntryInfo Inspect(std::string_view path) override;
-  NewFile CreateUnique(std::string_view prefix) override;
-  void Rename(std::string_view from, std::string_view to) override;
-  bool DeleteIfSame(std::string_view path, const FileId& id) override;
-  Text FindFirstMatch(std::string_view pattern, const SearchSkips& skips,
-                      MatchCount* count = nullptr) override;
-
- private:
-  struct Slot {
-    int fd = -1;
-    FileId id;
-    std::int64_t position = 0;  // the descriptor's offset, kept here so a write needs no lseek
-  };
-  Slot& Get(int handle);
-  // Gives the open descriptor `fd` the lowest free handle.
-  int Adopt(int fd, const FileId& id);
-
-  std::vector<Slot> slots_ = std::vector<Slot>(1);  // handle 0 is never used
+  int Stat(std::string_view path, FileStat& stat) override;
+  int LinkStat(std::string_view path, FileStat& stat) override;
+  int ListFolder(std::string_view path, std::vector<std::string>& names) override;
+  int OpenFolder(std::string_view path, std::unique_ptr<Folder>& folder) override;
+  int OpenForReading(std::string_view path, std::unique_ptr<File>& file) override;
+  int StatAt(Folder& folder, std::string_view name, FileStat& stat) override;
+  int OpenForReadingAt(Folder& folder, std::string_view name, std::unique_ptr<File>& file) override;
+  int WriteAccessAt(Folder& folder, std::string_view name) override;
+  int CreateExclusiveAt(Folder& folder, std::string_view name, unsigned mode,
+                        std::unique_ptr<File>& file) override;
+  int RenameAt(Folder& folder, std::string_view from, std::string_view to) override;
+  int UnlinkAt(Folder& folder, std::string_view name) override;
+  int SyncFolder(Folder& folder) override;
+  unsigned Umask() override;
+  std::uint32_t UserId() override;
 };
-
-// The name of `path` on disk: each component taken exactly when such an entry
-// exists, else the first entry in directory order equal to it with ASCII letters folded;
-// components that match nothing are kept as written.
-std::string ResolvePath(std::string_view path);
 
 }  // namespace tabulon

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "failure/error_texts.h"
+#include "files/file_names.h"
 #include "files/nodelist_reader.h"
 #include "files/output_writer.h"
 #include "files/session.h"
@@ -58,20 +59,15 @@ Text FailureLine(std::string_view file, std::int64_t line, int number, std::stri
 Text FailureLine(const Failure& failure, const Session& session) {
   const RunState& state = session.state;
   Text file = failure.path();
-  std::int64_t line = failure.line();
-  if (file.empty()) {
-    // A line that could not be written concerns the page, whatever line it came from.
-    if (session.page.write_failed()) {
-      file = EffectiveOutputName(state.OutputPath);
-    } else {
-      file = session.concern.path;
-      if (line == 0) line = session.concern.line;
-    }
-  }
-  if (!state.NodelistPath.empty() && file == state.NodelistPath)
+  // The run's inputs are named as they are on disk, whatever case the run wrote.
+  if (!state.NodelistPath.empty() && file == state.NodelistPath) {
     file = state.FoundNodelist.empty() ? NodelistPattern(state) : NodelistName(session);
+  } else if (!file.empty() &&
+             (file == state.ConfigPath || file == "header.txt" || file == "footer.txt")) {
+    file = ResolvePath(session.platform.files, file);
+  }
   if (file.empty()) file = kNoConfigurationNamed;
-  return FailureLine(file, line, failure.number(), failure.detail());
+  return FailureLine(file, failure.line(), failure.number(), failure.detail());
 }
 
 Text StoppedLine(int signal, bool published) {
@@ -87,6 +83,11 @@ Text CandidatesLine(int files, std::string_view pattern, std::string_view name) 
 Text OldPageLine(std::string_view path, std::string_view message) {
   return Text(kPrefix) + "warning: " + ShownName(path) + ": could not remove the old page (" +
          ShownName(message) + ")";
+}
+
+Text FolderNotOnDiskLine(std::string_view folder, std::string_view message) {
+  return Text(kPrefix) + "warning: " + ShownName(folder) +
+         ": could not put the folder on the disk after the rename (" + ShownName(message) + ")";
 }
 
 Text SignalName(int signal) {

@@ -26,8 +26,7 @@ Text ShownName(std::string_view name);
 // "tabulon: FILE: MESSAGE (error N)", with ", line N" after FILE for a nodelist line
 // (`line` > 0) and ": DETAIL" at the end when there is one.
 Text FailureLine(std::string_view file, std::int64_t line, int number, std::string_view detail);
-// The failure's line, naming the file it concerns as found on disk. Until every
-// failure carries its path, the session's file at fault stands in.
+// The failure's line, naming the file it concerns as found on disk.
 Text FailureLine(const Failure& failure, const Session& session);
 // "tabulon: stopped by SIGTERM; the page was not replaced" (or "was published" for a
 // signal that came after the page was put in place).
@@ -36,6 +35,9 @@ Text StoppedLine(int signal, bool published);
 Text CandidatesLine(int files, std::string_view pattern, std::string_view name);
 // "tabulon: warning: PATH: could not remove the old page (MESSAGE)".
 Text OldPageLine(std::string_view path, std::string_view message);
+// "tabulon: warning: FOLDER: could not put the folder on the disk after the rename
+// (MESSAGE)": the page is in place, but a power cut now could bring the old one back.
+Text FolderNotOnDiskLine(std::string_view folder, std::string_view message);
 
 // "SIGTERM" and the like; "signal N" for a number without a name.
 Text SignalName(int signal);

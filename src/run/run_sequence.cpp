@@ -1,8 +1,10 @@
 #include "run/run_sequence.h"
 
 #include <new>
+#include <string>
 
 #include "common/failure.h"
+#include "failure/error_texts.h"
 #include "files/configuration.h"
 #include "files/nodelist_reader.h"
 #include "files/output_writer.h"
@@ -21,69 +23,119 @@ void NextStep(Session& session) {
   if (const int signal = session.platform.keyboard.PendingBreak()) throw BreakRequest(signal);
 }
 
+// What fails inside `step` and names no file concerns `path`; no memory left for it is
+// error 7, concerning `path` too.
+template <class Step>
+void Concerning(std::string_view path, const Step& step) {
+  try {
+    step();
+  } catch (Failure& failure) {
+    failure.Concerning(path);
+    throw;
+  } catch (const std::bad_alloc&) {
+    throw Failure(Error::kOutOfMemory, std::string(path));
+  }
+}
+
+// What fails while the nodelist is in hand, and names no other file, concerns the
+// nodelist and the line last read from it.
+void InNodelist(Session& session, Failure& failure) {
+  const Text& path = session.state.NodelistPath;
+  if (!failure.path().empty() && failure.path() != path) return;
+  failure.Concerning(path).AtLine(session.list_line);
+}
+
 void ReadAllLines(Session& session, Progress& progress) {
   for (;;) {
     NextStep(session);
-    if (session.reader.AtTextEnd(session.state.ListFile)) break;
+    if (session.list_file->AtTextEnd()) break;
     ReadListLine(session);
     DispatchLine(session, progress);
   }
 }
 
-// `published` is set once the complete page is in place.
-void RunSteps(Session& session, Progress& progress, std::string_view config_path, bool& published) {
+void ReadNodelist(Session& session, Progress& progress) {
+  RunState& state = session.state;
+  try {
+    OpenNodelist(session);
+    NextStep(session);
+    progress.Title(state);
+    NextStep(session);
+    WriteTableHead(session);
+    try {
+      ReadAllLines(session, progress);
+    } catch (const Failure& failure) {
+      // An entry cut off in its fields is most often a download cut short.
+      if (failure.error() == Error::kOverflow) RefuseIfCut(session);
+      throw;
+    }
+    NextStep(session);
+    CheckWholeNodelist(session);
+    NextStep(session);
+    session.nodelist = nullptr;
+    session.list_file.reset();
+    NextStep(session);
+    progress.PrepareCompletion();
+    NextStep(session);
+    WriteTableFoot(session, session.platform.clock.Today());
+  } catch (Failure& failure) {
+    InNodelist(session, failure);
+    throw;
+  } catch (const std::bad_alloc&) {
+    Failure failure(Error::kOutOfMemory);
+    InNodelist(session, failure);
+    throw failure;
+  }
+}
+
+// The line of what went wrong after the page was put in place.
+Text WarningLine(const PageWarning& warning) {
+  const std::string_view message = ErrorText(Number(warning.error));
+  switch (warning.kind) {
+    case PageWarning::Kind::kOldPageKept:
+      return OldPageLine(warning.path, message);
+    case PageWarning::Kind::kFolderNotOnDisk:
+      break;
+  }
+  return FolderNotOnDiskLine(warning.path, message);
+}
+
+void RunSteps(Session& session, Progress& progress, std::string_view config_path) {
   RunState& state = session.state;
   NextStep(session);
   ReadCommandLine(state, config_path);
   NextStep(session);
-  LoadConfiguration(session);
+  Concerning(state.ConfigPath, [&] { LoadConfiguration(session); });
   NextStep(session);
-  CheckOutput(session);
+  const Text page = EffectiveOutputName(state.OutputPath);
+  Concerning(page, [&] { CheckOutput(session); });
   NextStep(session);
-  CopyHeader(session);
+  Concerning(page, [&] { CopyHeader(session); });
   NextStep(session);
-  LocateNodelist(session);
-  if (session.candidates.files > 1)
-    progress.Warning(CandidatesLine(session.candidates.files, NodelistPattern(state),
-                                    session.chosen_on_disk));
+  Concerning(NodelistPattern(state), [&] { LocateNodelist(session); });
+  if (session.candidates.size() > 1)
+    progress.Warning(CandidatesLine(static_cast<int>(session.candidates.size()),
+                                    NodelistPattern(state), session.chosen_on_disk));
   NextStep(session);
   progress.Start();
   NextStep(session);
-  OpenNodelist(session);
+  ReadNodelist(session, progress);
   NextStep(session);
-  progress.Title(state);
-  NextStep(session);
-  WriteTableHead(session);
-  try {
-    ReadAllLines(session, progress);
-  } catch (const Failure& failure) {
-    // An entry cut off in its fields is most often a download cut short.
-    if (failure.error() == Error::kOverflow) RefuseIfCut(session);
-    throw;
-  }
-  NextStep(session);
-  CheckWholeNodelist(session);
-  NextStep(session);
-  session.reader.CloseFile(state.ListFile);
-  NextStep(session);
-  progress.PrepareCompletion();
-  NextStep(session);
-  WriteTableFoot(session, session.platform.clock.Today());
-  NextStep(session);
-  CopyFooter(session);
-  published = true;
+  Concerning(page, [&] { CopyFooter(session); });
+  for (const PageWarning& warning : session.warnings) progress.Warning(WarningLine(warning));
   NextStep(session);
   progress.Completion(session);
 }
 
-// The page being written is gone before anything is said; the files are closed after
+// The page being written is gone before anything is said; the nodelist is closed after
 // the screen's wait. A failure after the page is in place says so.
-int EndAfterFailure(Session& session, Progress& progress, const Failure& failure, bool published) {
+int EndAfterFailure(Session& session, Progress& progress, const Failure& failure) {
   session.page.Discard();
   Text line = FailureLine(failure, session);
-  if (published && failure.detail().empty()) (line += ": ") += kPagePublished;
+  if (session.page.completed() && failure.detail().empty()) (line += ": ") += kPagePublished;
   progress.Failed(failure.number(), line);
-  session.platform.files.CloseAll();
+  session.nodelist = nullptr;
+  session.list_file.reset();
   return failure.number();
 }
 
@@ -91,19 +143,19 @@ int EndAfterFailure(Session& session, Progress& progress, const Failure& failure
 
 int RunConversion(Platform& platform, Progress& progress, std::string_view config_path) {
   Session session(platform);
-  bool published = false;
   try {
-    RunSteps(session, progress, config_path, published);
+    RunSteps(session, progress, config_path);
     return 0;
   } catch (const Failure& failure) {
-    return EndAfterFailure(session, progress, failure, published);
+    return EndAfterFailure(session, progress, failure);
   } catch (const std::bad_alloc&) {
     // No memory left for a line or a file's buffer.
-    return EndAfterFailure(session, progress, Failure(Error::kOutOfMemory), published);
+    return EndAfterFailure(session, progress, Failure(Error::kOutOfMemory));
   } catch (const BreakRequest& request) {
     session.page.Discard();
-    platform.files.CloseAll();
-    progress.Stopped(request.signal(), StoppedLine(request.signal(), published));
+    session.nodelist = nullptr;
+    session.list_file.reset();
+    progress.Stopped(request.signal(), StoppedLine(request.signal(), session.page.completed()));
     return 128 + request.signal();
   }
 }

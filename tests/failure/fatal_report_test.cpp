@@ -8,8 +8,10 @@
 #include <vector>
 
 #include "failure/error_texts.h"
-#include "platform/fakes.h"
+#include "support/fakes.h"
 #include "platform/memory_screen.h"
+#include "support/fakes.h"
+#include "support/memory_file_system.h"
 #include "support/shown.h"
 
 namespace tabulon {

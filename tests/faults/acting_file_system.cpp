@@ -9,10 +9,11 @@ void ActingFileSystem::AfterWrite(int count, std::function<void()> action) {
   action_ = std::move(action);
 }
 
-void ActingFileSystem::Write(int handle, std::string_view bytes) {
+int ActingFileSystem::FileWrite(File& file, std::string_view bytes, std::size_t& written) {
   ++writes_;
-  inner().Write(handle, bytes);
+  const int error = file.Write(bytes, written);
   if (writes_ == act_after_ && action_) std::exchange(action_, nullptr)();
+  return error;
 }
 
 }  // namespace tabulon::testing

@@ -4,7 +4,7 @@
 
 #include <functional>
 
-#include "platform/forwarding_file_system.h"
+#include "support/forwarding_file_system.h"
 
 namespace tabulon::testing {
 
@@ -17,7 +17,7 @@ class ActingFileSystem : public ForwardingFileSystem {
   // Writes asked for so far, whether they succeeded or not.
   int writes() const { return writes_; }
 
-  void Write(int handle, std::string_view bytes) override;
+  int FileWrite(File& file, std::string_view bytes, std::size_t& written) override;
 
  private:
   int writes_ = 0;

@@ -18,8 +18,8 @@
 
 #include "faults/acting_file_system.h"
 #include "faults/fault_world.h"
-#include "platform/memory_file_system.h"
 #include "platform/posix_file_system.h"
+#include "support/memory_file_system.h"
 #include "support/pty_harness.h"
 #include "support/temp_dir.h"
 

@@ -1,55 +1,72 @@
 #include "faults/failing_file_system.h"
 
-#include "common/failure.h"
+#include <cerrno>
 
 namespace tabulon::testing {
 
-void FailingFileSystem::Call(Error error) {
-  if (++calls_ != failing_) return;
-  raised_ = Number(error);
-  Raise(error);
+bool FailingFileSystem::Fails() {
+  if (++calls_ != failing_) return false;
+  failed_ = true;
+  return true;
 }
 
-int FailingFileSystem::Open(std::string_view path) {
-  Call(Error::kFileNotFound);
-  return ForwardingFileSystem::Open(path);
+int FailingFileSystem::Stat(std::string_view path, tabulon::FileStat& stat) {
+  return Fails() ? EIO : ForwardingFileSystem::Stat(path, stat);
 }
-std::size_t FailingFileSystem::Read(int handle, char* buffer, std::size_t size) {
-  Call(Error::kDeviceIoError);
-  return ForwardingFileSystem::Read(handle, buffer, size);
+int FailingFileSystem::LinkStat(std::string_view path, tabulon::FileStat& stat) {
+  return Fails() ? EIO : ForwardingFileSystem::LinkStat(path, stat);
 }
-void FailingFileSystem::Write(int handle, std::string_view bytes) {
-  Call(Error::kDiskFull);
-  ForwardingFileSystem::Write(handle, bytes);
+int FailingFileSystem::ListFolder(std::string_view path, std::vector<std::string>& names) {
+  return Fails() ? EIO : ForwardingFileSystem::ListFolder(path, names);
 }
-void FailingFileSystem::SetPermissions(int handle, unsigned bits) {
-  Call(Error::kPathFileAccessError);
-  ForwardingFileSystem::SetPermissions(handle, bits);
+int FailingFileSystem::OpenFolder(std::string_view path, std::unique_ptr<Folder>& folder) {
+  return Fails() ? EIO : ForwardingFileSystem::OpenFolder(path, folder);
 }
-void FailingFileSystem::Sync(int handle) {
-  Call(Error::kDeviceIoError);
-  ForwardingFileSystem::Sync(handle);
+int FailingFileSystem::OpenForReading(std::string_view path, std::unique_ptr<File>& file) {
+  return Fails() ? EIO : ForwardingFileSystem::OpenForReading(path, file);
 }
-std::optional<FileId> FailingFileSystem::Identify(std::string_view path) {
-  Call(Error::kPathFileAccessError);
-  return ForwardingFileSystem::Identify(path);
+int FailingFileSystem::StatAt(Folder& folder, std::string_view name, tabulon::FileStat& stat) {
+  return Fails() ? EIO : ForwardingFileSystem::StatAt(folder, name, stat);
 }
-EntryInfo FailingFileSystem::Inspect(std::string_view path) {
-  Call(Error::kPathNotFound);
-  return ForwardingFileSystem::Inspect(path);
+int FailingFileSystem::OpenForReadingAt(Folder& folder, std::string_view name,
+                                        std::unique_ptr<File>& file) {
+  return Fails() ? EIO : ForwardingFileSystem::OpenForReadingAt(folder, name, file);
 }
-NewFile FailingFileSystem::CreateUnique(std::string_view prefix) {
-  Call(Error::kTooManyFiles);
-  return ForwardingFileSystem::CreateUnique(prefix);
+int FailingFileSystem::WriteAccessAt(Folder& folder, std::string_view name) {
+  return Fails() ? EIO : ForwardingFileSystem::WriteAccessAt(folder, name);
 }
-void FailingFileSystem::Rename(std::string_view from, std::string_view to) {
-  Call(Error::kPathFileAccessError);
-  ForwardingFileSystem::Rename(from, to);
+int FailingFileSystem::CreateExclusiveAt(Folder& folder, std::string_view name, unsigned mode,
+                                         std::unique_ptr<File>& file) {
+  return Fails() ? EIO : ForwardingFileSystem::CreateExclusiveAt(folder, name, mode, file);
 }
-Text FailingFileSystem::FindFirstMatch(std::string_view pattern, const SearchSkips& skips,
-                                       MatchCount* count) {
-  Call(Error::kBadFileName);
-  return ForwardingFileSystem::FindFirstMatch(pattern, skips, count);
+int FailingFileSystem::RenameAt(Folder& folder, std::string_view from, std::string_view to) {
+  return Fails() ? EIO : ForwardingFileSystem::RenameAt(folder, from, to);
+}
+int FailingFileSystem::UnlinkAt(Folder& folder, std::string_view name) {
+  return Fails() ? EIO : ForwardingFileSystem::UnlinkAt(folder, name);
+}
+int FailingFileSystem::SyncFolder(Folder& folder) {
+  return Fails() ? EIO : ForwardingFileSystem::SyncFolder(folder);
+}
+int FailingFileSystem::FileRead(File& file, char* buffer, std::size_t size, std::size_t& got) {
+  got = 0;
+  return Fails() ? EIO : ForwardingFileSystem::FileRead(file, buffer, size, got);
+}
+int FailingFileSystem::FileWrite(File& file, std::string_view bytes, std::size_t& written) {
+  written = 0;
+  return Fails() ? EIO : ForwardingFileSystem::FileWrite(file, bytes, written);
+}
+int FailingFileSystem::FileSync(File& file) {
+  return Fails() ? EIO : ForwardingFileSystem::FileSync(file);
+}
+int FailingFileSystem::FileStat(File& file, tabulon::FileStat& stat) {
+  return Fails() ? EIO : ForwardingFileSystem::FileStat(file, stat);
+}
+int FailingFileSystem::FileChangeMode(File& file, unsigned mode) {
+  return Fails() ? EIO : ForwardingFileSystem::FileChangeMode(file, mode);
+}
+int FailingFileSystem::FileChangeOwner(File& file, std::int64_t uid, std::int64_t gid) {
+  return Fails() ? EIO : ForwardingFileSystem::FileChangeOwner(file, uid, gid);
 }
 
 }  // namespace tabulon::testing

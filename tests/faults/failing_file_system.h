@@ -1,9 +1,9 @@
-// A file system that passes every call on to another, and makes one chosen call fail
-// with the error that call would raise, so that a run can be stopped at any point.
+// A file system that passes every call on to another, the calls on its open files
+// included, and makes one chosen call fail with EIO, so that a run can be stopped at
+// any point.
 #pragma once
 
-#include "common/error.h"
-#include "platform/forwarding_file_system.h"
+#include "support/forwarding_file_system.h"
 
 namespace tabulon::testing {
 
@@ -12,29 +12,38 @@ class FailingFileSystem : public ForwardingFileSystem {
   // Call number `failing` (counted from 1) fails; 0: none does.
   FailingFileSystem(FileSystem& inner, int failing)
       : ForwardingFileSystem(inner), failing_(failing) {}
-  // The calls that may fail, made so far.
+  // The calls made so far.
   int calls() const { return calls_; }
-  // The error of the call that failed, 0 while none has.
-  int raised() const { return raised_; }
+  // True once the chosen call has failed.
+  bool failed() const { return failed_; }
 
-  int Open(std::string_view path) override;
-  std::size_t Read(int handle, char* buffer, std::size_t size) override;
-  void Write(int handle, std::string_view bytes) override;
-  void SetPermissions(int handle, unsigned bits) override;
-  void Sync(int handle) override;
-  std::optional<FileId> Identify(std::string_view path) override;
-  EntryInfo Inspect(std::string_view path) override;
-  NewFile CreateUnique(std::string_view prefix) override;
-  void Rename(std::string_view from, std::string_view to) override;
-  Text FindFirstMatch(std::string_view pattern, const SearchSkips& skips,
-                      MatchCount* count = nullptr) override;
+  int Stat(std::string_view path, tabulon::FileStat& stat) override;
+  int LinkStat(std::string_view path, tabulon::FileStat& stat) override;
+  int ListFolder(std::string_view path, std::vector<std::string>& names) override;
+  int OpenFolder(std::string_view path, std::unique_ptr<Folder>& folder) override;
+  int OpenForReading(std::string_view path, std::unique_ptr<File>& file) override;
+  int StatAt(Folder& folder, std::string_view name, tabulon::FileStat& stat) override;
+  int OpenForReadingAt(Folder& folder, std::string_view name, std::unique_ptr<File>& file) override;
+  int WriteAccessAt(Folder& folder, std::string_view name) override;
+  int CreateExclusiveAt(Folder& folder, std::string_view name, unsigned mode,
+                        std::unique_ptr<File>& file) override;
+  int RenameAt(Folder& folder, std::string_view from, std::string_view to) override;
+  int UnlinkAt(Folder& folder, std::string_view name) override;
+  int SyncFolder(Folder& folder) override;
+
+  int FileRead(File& file, char* buffer, std::size_t size, std::size_t& got) override;
+  int FileWrite(File& file, std::string_view bytes, std::size_t& written) override;
+  int FileSync(File& file) override;
+  int FileStat(File& file, tabulon::FileStat& stat) override;
+  int FileChangeMode(File& file, unsigned mode) override;
+  int FileChangeOwner(File& file, std::int64_t uid, std::int64_t gid) override;
 
  private:
-  void Call(Error error);  // counts a call; raises `error` when it is the failing one
+  bool Fails();  // counts a call; true when it is the failing one
 
   int failing_;
   int calls_ = 0;
-  int raised_ = 0;
+  bool failed_ = false;
 };
 
 }  // namespace tabulon::testing

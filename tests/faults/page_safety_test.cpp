@@ -79,6 +79,7 @@ int RunWith(const fs::path& dir, FileSystem& files, Keyboard& keyboard) {
 
 TEST(PageSafety, AFailureAtAnyCallOfTheFileSystemChangesNoFile) {
   const std::string nodelist = GeneratedNodelist(12);
+  const std::string complete = UndisturbedPage(nodelist);
   int calls = 0;
   {
     TempDir dir;
@@ -90,6 +91,7 @@ TEST(PageSafety, AFailureAtAnyCallOfTheFileSystemChangesNoFile) {
     calls = counting.calls();
   }
   ASSERT_GT(calls, 20);
+  int failed_runs = 0;
   for (const bool old_page : {false, true}) {
     for (int failing = 1; failing <= calls; ++failing) {
       SCOPED_TRACE("call " + std::to_string(failing) + (old_page ? ", with an old page" : ""));
@@ -100,12 +102,20 @@ TEST(PageSafety, AFailureAtAnyCallOfTheFileSystemChangesNoFile) {
       FailingFileSystem files(posix, failing);
       FakeKeyboard keyboard;
       const int status = RunWith(dir.path(), files, keyboard);
-      if (files.raised() == 0) continue;  // a call this run did not make (no old page)
-      EXPECT_EQ(status, files.raised());
-      EXPECT_EQ(TreeChanges(before, SnapshotTree(dir.path())), "");
+      if (!files.failed()) continue;  // a call this run did not make (no old page)
+      if (status == 0) {
+        // A call whose failure the run can do without (the ACL of the old page, the
+        // folder's flush after the rename): the whole page, and nothing else.
+        EXPECT_EQ(ReadFile(dir / "nodes.html"), complete);
+        EXPECT_EQ(SnapshotTree(dir.path()).size(), before.size() + (old_page ? 0 : 1));
+      } else {
+        ++failed_runs;
+        EXPECT_EQ(TreeChanges(before, SnapshotTree(dir.path())), "");
+      }
       if (HasFailure()) return;
     }
   }
+  EXPECT_GT(failed_runs, calls) << "most failures end the run";
 }
 
 // Every look for a break comes before the page is in place: once it is, the run is

@@ -43,8 +43,7 @@ TEST_P(LoadConfigurationTest, ReadsThreeLinesAsTheyStand) {
   EXPECT_EQ(state().NetworkName, " Corvale Net ");
   EXPECT_EQ(state().NodelistBase, " nodes/nodelist ");
   EXPECT_EQ(state().OutputPath, "  page.html  ");
-  // The configuration file is closed again: the next open takes handle 1.
-  EXPECT_EQ(world().files().Open("net.cfg"), 1);
+  EXPECT_EQ(world().OpenFiles(), 0) << "the configuration file is closed again";
 
   world().File("cr.cfg", "Net\r\rout.html");  // CR-only ends, last line without one
   ASSERT_EQ(Load("cr.cfg"), 0);

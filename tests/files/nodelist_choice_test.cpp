@@ -5,16 +5,24 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
 namespace tabulon {
 namespace {
 
-TEST(ChooseNewest, TheLatestTimeThenTheGreaterName) {
+// A candidate of `name` modified at `modified_ns`.
+struct Named {
+  const char* name;
+  std::int64_t modified_ns;
+};
+
+TEST(ChooseNodelist, TheLatestTimeThenTheGreaterName) {
   const struct {
     const char* what;
-    std::vector<MatchedFile> candidates;
+    std::vector<Named> candidates;
     const char* chosen;
   } cases[] = {
       {"one", {{"NODELIST.358", 5}}, "NODELIST.358"},
@@ -30,19 +38,22 @@ TEST(ChooseNewest, TheLatestTimeThenTheGreaterName) {
        "NODELIST.001"},
       {"times before 1970", {{"NODELIST.351", -9}, {"NODELIST.358", -10}}, "NODELIST.351"},
   };
+  const auto by_name = [](const Candidate& a, const Candidate& b) { return a.name < b.name; };
   for (const auto& c : cases) {
-    std::vector<MatchedFile> order = c.candidates;
-    std::sort(order.begin(), order.end(),
-              [](const MatchedFile& a, const MatchedFile& b) { return a.name < b.name; });
+    std::vector<Candidate> order;
+    for (const Named& named : c.candidates) {
+      Candidate candidate{named.name, {}};
+      candidate.stat.modified_ns = named.modified_ns;
+      order.push_back(candidate);
+    }
+    std::sort(order.begin(), order.end(), by_name);
     do {
-      const MatchedFile* chosen = ChooseNewest(order);
-      ASSERT_NE(chosen, nullptr) << c.what;
+      const std::optional<Candidate> chosen = ChooseNodelist(order);
+      ASSERT_TRUE(chosen.has_value()) << c.what;
       EXPECT_EQ(chosen->name, c.chosen) << c.what;
-    } while (std::next_permutation(
-        order.begin(), order.end(),
-        [](const MatchedFile& a, const MatchedFile& b) { return a.name < b.name; }));
+    } while (std::next_permutation(order.begin(), order.end(), by_name));
   }
-  EXPECT_EQ(ChooseNewest({}), nullptr);
+  EXPECT_FALSE(ChooseNodelist({}).has_value());
 }
 
 }  // namespace

@@ -36,16 +36,15 @@ TEST_P(NodelistReaderTest, PassesOverThePageWithTheSameBaseName) {
   EXPECT_EQ(s.state.FoundNodelist, "NODELIST.233");
   OpenNodelist(s);
   EXPECT_EQ(s.state.NodelistPath, "nodelist.233");
-  EXPECT_EQ(s.state.ListFile, 2) << "the new page holds handle 1";
   std::vector<std::string> lines;
-  while (!s.reader.AtTextEnd(s.state.ListFile)) {
+  while (!s.list_file->AtTextEnd()) {
     ReadListLine(s);
     lines.push_back(s.state.CurrentLine);
   }
   EXPECT_EQ(lines, (std::vector<std::string>{"Zone,1,Zone_One,X,Y,0,300", ",5,Node,X,Y,0,300"}));
   s.state.OutLine = "<table>";
   AppendOutputLine(s.page, s.state.OutLine);
-  s.reader.CloseFile(s.state.ListFile);
+  s.list_file.reset();
   CopyFooter(s);
   EXPECT_EQ(world().Bytes("nodelist.html"), "<html>\r\n<table>\r\n</html>\r\n");
 }
@@ -90,7 +89,6 @@ TEST_P(NodelistReaderTest, SearchAndPath) {
       ReadListLine(s);
       EXPECT_EQ(s.state.CurrentLine, "line") << c.base;
     }
-    world().files().CloseAll();
   }
 }
 

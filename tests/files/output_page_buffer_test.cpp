@@ -7,9 +7,9 @@
 #include <vector>
 
 #include "files/output_page.h"
-#include "platform/forwarding_file_system.h"
-#include "platform/memory_file_system.h"
 #include "support/failure_of.h"
+#include "support/forwarding_file_system.h"
+#include "support/memory_file_system.h"
 
 namespace tabulon {
 namespace {
@@ -23,17 +23,17 @@ constexpr const char* kPage = "page.html";
 class NotingFileSystem : public ForwardingFileSystem {
  public:
   explicit NotingFileSystem(MemoryFileSystem& memory) : ForwardingFileSystem(memory) {}
-  void Write(int handle, std::string_view bytes) override {
+  int FileWrite(File& file, std::string_view bytes, std::size_t& written) override {
     calls.push_back("write " + std::string(bytes));
-    ForwardingFileSystem::Write(handle, bytes);
+    return ForwardingFileSystem::FileWrite(file, bytes, written);
   }
-  void Sync(int handle) override {
+  int FileSync(File& file) override {
     calls.push_back("sync");
-    ForwardingFileSystem::Sync(handle);
+    return ForwardingFileSystem::FileSync(file);
   }
-  void Rename(std::string_view from, std::string_view to) override {
+  int RenameAt(Folder& folder, std::string_view from, std::string_view to) override {
     calls.push_back("rename");
-    ForwardingFileSystem::Rename(from, to);
+    return ForwardingFileSystem::RenameAt(folder, from, to);
   }
 
   std::vector<std::string> calls;
@@ -137,7 +137,6 @@ TEST(OutputPageBuffer, AFullDiskAtTheBufferWriteLeavesTheTreeAsItWas) {
                   page.Complete();
                 }),
                 61);
-      EXPECT_TRUE(page.write_failed());
       EXPECT_EQ(memory.OpenHandles(), 0) << "the new page is closed after a full disk";
     }
     EXPECT_EQ(memory.Names(), before);

@@ -5,11 +5,13 @@
 
 #include <gtest/gtest.h>
 
+#include "common/failure.h"
+
 #include "files/nodelist_reader.h"
 #include "files/session.h"
-#include "platform/fake_platform.h"
-#include "platform/memory_file_system.h"
 #include "session_world.h"
+#include "support/fake_platform.h"
+#include "support/memory_file_system.h"
 
 namespace tabulon {
 namespace {
@@ -59,7 +61,7 @@ TEST_P(OutputWriterTest, TheOldPageStaysUntilTheNewOneIsComplete) {
   EXPECT_EQ(world().Bytes("page.html"),
             "<html>\r\n<body>\r\n<table>\r\n\r\n</table>\r\n</body>\r\n");
   EXPECT_EQ(world().Names(), before) << "no new page is left beside the page";
-  EXPECT_EQ(world().files().Open("header.txt"), 1) << "no file is left open";
+  EXPECT_EQ(world().OpenFiles(), 0) << "no file is left open";
 }
 
 TEST_P(OutputWriterTest, ThePageTakesTheNameAsWrittenAndAnotherCaseGoes) {
@@ -186,7 +188,6 @@ TEST_P(OutputWriterTest, ThePageIsNeverTakenForTheNodelist) {
   EXPECT_EQ(FailureOf([&] { OpenNodelist(s); }), 55);
 
   // The page's own path as the nodelist's: it is passed over, and nothing else matches.
-  world().files().CloseAll();
   world().File("list.233", "Zone,1,Z,X,Y,0,300\r\n");
   Session& same = Checked("list.233");
   same.state.NodelistBase = "list";
@@ -239,8 +240,13 @@ TEST_F(OutputWriterMemoryTest, AReadOnlyPageIs75AndAFullDiskLeavesTheOldPage) {
   AppendOutputLine(s.page, s.state.OutLine);
   s.state.OutLine = "second";
   AppendOutputLine(s.page, s.state.OutLine);
-  EXPECT_EQ(FailureOf([&] { CopyFooter(s); }), 61);
-  EXPECT_TRUE(s.page.write_failed());
+  try {
+    CopyFooter(s);
+    ADD_FAILURE() << "the full disk is no failure";
+  } catch (const Failure& failure) {
+    EXPECT_EQ(failure.number(), 61);
+    EXPECT_EQ(failure.path(), "page.html") << "the failure names the page";
+  }
   EXPECT_EQ(files.OpenHandles(), 0) << "the new page is closed after a full disk";
   EndRun();
   EXPECT_EQ(files.Names(), before);
@@ -251,9 +257,7 @@ TEST_F(OutputWriterMemoryTest, ThePageKeepsTheOldPagesBitsOrTakesANewFilesBits) 
   files.AddFile("header.txt", "h\r\n");
   files.AddFile("footer.txt", "");
   files.AddFile("old.html", "old");
-  const int handle = files.Open("old.html");
-  files.SetPermissions(handle, 0604);
-  files.Close(handle);
+  files.SetMode("old.html", 0604);
   files.SetUmask(077);
   for (const char* page : {"old.html", "new.html"}) {
     Session& s = Run(page);

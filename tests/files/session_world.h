@@ -10,9 +10,9 @@
 #include <vector>
 
 #include "files/session.h"
-#include "platform/fake_platform.h"
 #include "platform/file_system.h"
 #include "support/failure_of.h"
+#include "support/fake_platform.h"
 #include "support/file_system_world.h"
 
 namespace tabulon::testing {
@@ -28,6 +28,8 @@ class SessionWorld {
   void File(const std::string& path, std::string_view bytes) { world_->File(path, bytes); }
   // The bytes of the file named exactly `path`; nothing when there is none.
   std::optional<std::string> Bytes(const std::string& path) { return world_->Bytes(path); }
+  // The files held open now, beyond those held when the world was made.
+  int OpenFiles() { return world_->OpenFiles(); }
   // The number of entries in the current directory.
   int EntryCount() { return static_cast<int>(world_->Listing("").size()); }
   // The names in the current directory, sorted.

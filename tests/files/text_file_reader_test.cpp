@@ -10,9 +10,9 @@
 #include <vector>
 
 #include "common/failure.h"
-#include "platform/memory_file_system.h"
 #include "platform/posix_file_system.h"
 #include "support/failure_of.h"
+#include "support/memory_file_system.h"
 #include "support/reference_lines.h"
 #include "support/temp_dir.h"
 
@@ -26,16 +26,14 @@ using testing::FailureOf;
 Lines ReadAll(std::string_view bytes) {
   MemoryFileSystem files;
   files.AddFile("f.txt", bytes);
-  TextFileReader reader(files);
-  const int handle = reader.OpenTextFile("f.txt");
+  TextFileReader reader = OpenTextFile(files, "f.txt");
   Lines lines;
   Text line;
-  while (!reader.AtTextEnd(handle)) {
-    reader.ReadTextLine(handle, line);
+  while (!reader.AtTextEnd()) {
+    reader.ReadTextLine(line);
     lines.push_back(line);
   }
-  EXPECT_EQ(FailureOf([&] { reader.ReadTextLine(handle, line); }), 62);
-  reader.CloseFile(handle);
+  EXPECT_EQ(FailureOf([&] { reader.ReadTextLine(line); }), 62);
   return lines;
 }
 
@@ -111,11 +109,10 @@ TEST(TextFileReaderTest, LineLengthLimit) {
         "a\n" + std::string(kMaxLineLength + 1, 'x') + "\r\n"}) {
     MemoryFileSystem files;
     files.AddFile("f.txt", bytes);
-    TextFileReader reader(files);
-    const int handle = reader.OpenTextFile("f.txt");
+    TextFileReader reader = OpenTextFile(files, "f.txt");
     Text line;
     const int error = FailureOf([&] {
-      while (!reader.AtTextEnd(handle)) reader.ReadTextLine(handle, line);
+      while (!reader.AtTextEnd()) reader.ReadTextLine(line);
     });
     EXPECT_EQ(error, 5) << bytes.size();
   }
@@ -165,12 +162,11 @@ TEST(TextFileReaderTest, RealNodelistsFromDisk) {
     if (!entry.is_regular_file() || entry.path().extension() == ".md") continue;
     const std::string bytes = testing::ReadFile(entry.path());
     PosixFileSystem files;
-    TextFileReader reader(files);
-    const int handle = reader.OpenTextFile(entry.path().string());
+    TextFileReader reader = OpenTextFile(files, entry.path().string());
     Lines lines;
     Text line;
-    while (!reader.AtTextEnd(handle)) {
-      reader.ReadTextLine(handle, line);
+    while (!reader.AtTextEnd()) {
+      reader.ReadTextLine(line);
       lines.push_back(line);
     }
     const Lines expected = ReferenceLines(bytes);
@@ -185,28 +181,48 @@ TEST(TextFileReaderTest, AtTextEndConsumesNothingAndLinesReuseTheBuffer) {
   MemoryFileSystem files;
   files.AddFile("a.txt", "first\r\nsecond");
   files.AddFile("b.txt", "other\r\n");
-  TextFileReader reader(files);
-  const int a = reader.OpenTextFile("a.txt");
-  const int b = reader.OpenTextFile("b.txt");
-  EXPECT_EQ(a, 1);
-  EXPECT_EQ(b, 2);
-  Text line = "left over from before";
-  EXPECT_FALSE(reader.AtTextEnd(a));
-  EXPECT_FALSE(reader.AtTextEnd(a));
-  reader.ReadTextLine(a, line);
-  EXPECT_EQ(line, "first");
-  reader.ReadTextLine(b, line);
-  EXPECT_EQ(line, "other");
-  EXPECT_TRUE(reader.AtTextEnd(b));
-  reader.CloseFile(b);
-  reader.CloseFile(b);  // not open: nothing happens
-  reader.ReadTextLine(a, line);
-  EXPECT_EQ(line, "second");
-  EXPECT_TRUE(reader.AtTextEnd(a));
-  // The freed handle is the lowest again.
-  EXPECT_EQ(reader.OpenTextFile("b.txt"), 2);
-  reader.CloseFile(a);
-  EXPECT_EQ(reader.OpenTextFile("a.txt"), 1);
+  TextFileReader a = OpenTextFile(files, "a.txt");
+  {
+    TextFileReader b = OpenTextFile(files, "b.txt");
+    EXPECT_EQ(files.OpenHandles(), 2);
+    Text line = "left over from before";
+    EXPECT_FALSE(a.AtTextEnd());
+    EXPECT_FALSE(a.AtTextEnd());
+    a.ReadTextLine(line);
+    EXPECT_EQ(line, "first");
+    b.ReadTextLine(line);
+    EXPECT_EQ(line, "other");
+    EXPECT_TRUE(b.AtTextEnd());
+    a.ReadTextLine(line);
+    EXPECT_EQ(line, "second");
+    EXPECT_TRUE(a.AtTextEnd());
+  }
+  EXPECT_EQ(files.OpenHandles(), 1) << "a reader closes its file when it goes";
+}
+
+// A failure of a line names the file as the run named it.
+TEST(TextFileReaderTest, FailuresNameTheFile) {
+  MemoryFileSystem files;
+  files.AddFile("Net.Cfg", std::string(kMaxLineLength + 1, 'x'));
+  TextFileReader reader = OpenTextFile(files, "NET.CFG");
+  Text line;
+  try {
+    reader.ReadTextLine(line);
+    ADD_FAILURE() << "no failure";
+  } catch (const Failure& failure) {
+    EXPECT_EQ(failure.number(), 5);
+    EXPECT_EQ(failure.path(), "NET.CFG");
+  }
+  files.AddFile("short.txt", "one\r\n");
+  TextFileReader short_one = OpenTextFile(files, "Short.txt");
+  short_one.ReadTextLine(line);
+  try {
+    short_one.ReadTextLine(line);
+    ADD_FAILURE() << "no failure";
+  } catch (const Failure& failure) {
+    EXPECT_EQ(failure.number(), 62);
+    EXPECT_EQ(failure.path(), "Short.txt");
+  }
 }
 
 }  // namespace

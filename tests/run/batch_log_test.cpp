@@ -525,9 +525,10 @@ TEST(BatchLog, OutOfMemoryAnywhereIsError7) {
     if (run.status == 7) {
       ++reported;
       // Memory runs out while one of the run's files is being read or written.
-      const std::set<std::string> lines = {"tabulon: tabulon.cfg: Out of memory (error 7)\n",
-                                           "tabulon: header.txt: Out of memory (error 7)\n",
-                                           "tabulon: page.html: Out of memory (error 7)\n"};
+      std::set<std::string> lines;
+      for (const char* file : {"tabulon.cfg", "header.txt", "footer.txt", "page.html",
+                               "nodelist.*", "nodelist.233"})
+        lines.insert("tabulon: " + std::string(file) + ": Out of memory (error 7)\n");
       EXPECT_EQ(lines.count(run.err), 1u) << limit << ": " << run.err;
       continue;
     }

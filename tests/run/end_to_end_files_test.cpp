@@ -14,9 +14,9 @@
 #include <optional>
 #include <string>
 
-#include "platform/fake_platform.h"
 #include "platform/posix_file_system.h"
 #include "support/child_process.h"
+#include "support/fake_platform.h"
 #include "support/file_tree.h"
 #include "support/in_process_run.h"
 #include "support/temp_dir.h"

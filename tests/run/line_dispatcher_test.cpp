@@ -13,8 +13,8 @@
 #include "common/failure.h"
 #include "common/text.h"
 #include "files/session.h"
-#include "platform/fake_platform.h"
 #include "run/screen_progress.h"
+#include "support/fake_platform.h"
 #include "support/new_page.h"
 
 namespace tabulon {

@@ -9,7 +9,7 @@
 #include <utility>
 #include <vector>
 
-#include "platform/fake_platform.h"
+#include "support/fake_platform.h"
 #include "support/in_process_run.h"
 #include "support/nodelist_checksum.h"
 #include "support/temp_dir.h"

@@ -8,8 +8,9 @@
 #include <csignal>
 #include <new>
 
-#include "platform/fake_platform.h"
 #include "run/log_progress.h"
+#include "support/fake_platform.h"
+#include "support/forwarding_file_system.h"
 #include "support/in_process_run.h"
 #include "support/shown.h"
 
@@ -19,19 +20,21 @@ namespace {
 using testing::Shown;
 
 // A disk whose reads find no memory left for them.
-class NoMemoryFileSystem : public MemoryFileSystem {
+class NoMemoryFileSystem : public ForwardingFileSystem {
  public:
-  std::size_t Read(int, char*, std::size_t) override { throw std::bad_alloc(); }
+  NoMemoryFileSystem() : ForwardingFileSystem(memory) {}
+  int FileRead(File&, char*, std::size_t, std::size_t&) override { throw std::bad_alloc(); }
+  MemoryFileSystem memory;
 };
 
 TEST(RunSequenceTest, RunningOutOfMemoryIsReportedAs7) {
   NoMemoryFileSystem files;
-  files.AddFile("tabulon.cfg", "Net\r\nnodelist\r\npage.html\r\n");
+  files.memory.AddFile("tabulon.cfg", "Net\r\nnodelist\r\npage.html\r\n");
   FakePlatform fake(files);
   EXPECT_EQ(testing::ConvertOnScreen(fake, "tabulon.cfg"), 7);
   EXPECT_EQ(fake.screen.RowText(2).substr(0, 15), "Error number 7 ");
   EXPECT_EQ(fake.keyboard.waits.size(), 1u);
-  EXPECT_EQ(files.OpenHandles(), 0);
+  EXPECT_EQ(files.memory.OpenHandles(), 0);
 }
 
 TEST(RunSequenceTest, ABreakBeforeTheFirstStepTouchesNothing) {
@@ -103,13 +106,13 @@ TEST(RunSequenceTest, WithALogEachEndIsOneLineWithoutAWait) {
   for (const Case& c : cases) {
     NoMemoryFileSystem failing;
     MemoryFileSystem working;
-    MemoryFileSystem& files = c.no_memory ? failing : working;
+    MemoryFileSystem& files = c.no_memory ? failing.memory : working;
     files.AddFile("tabulon.cfg", "Net\r\nlists/nodelist\r\n page.html\r\n");
     files.AddFile("header.txt", "<html>\r\n");
     files.AddFile("footer.txt", "</html>\r\n");
     files.AddDirectory("lists");
     files.AddFile("lists/nodelist.233", nodelist);
-    FakePlatform fake(files);
+    FakePlatform fake(c.no_memory ? static_cast<FileSystem&>(failing) : working);
     fake.keyboard.pending_break = c.pending_break;
     fake.keyboard.prompt_after_break = true;
     FailingLog log(c.taken, c.error);

@@ -2,8 +2,9 @@
 
 #include <filesystem>
 
-#include "platform/memory_file_system.h"
+#include "files/input_file.h"
 #include "platform/posix_file_system.h"
+#include "support/memory_file_system.h"
 #include "support/temp_dir.h"
 
 namespace tabulon::testing {
@@ -13,12 +14,12 @@ namespace fs = std::filesystem;
 
 class PosixFileSystemWorld : public FileSystemWorld {
  public:
-  PosixFileSystemWorld() : old_(fs::current_path()) { fs::current_path(dir_.path()); }
-  ~PosixFileSystemWorld() override {
-    files_.CloseAll();
-    fs::current_path(old_);
+  PosixFileSystemWorld() : old_(fs::current_path()), open_at_start_(Descriptors()) {
+    fs::current_path(dir_.path());
   }
+  ~PosixFileSystemWorld() override { fs::current_path(old_); }
   FileSystem& files() override { return files_; }
+  int OpenFiles() override { return Descriptors() - open_at_start_; }
   void Dir(const std::string& path) override { fs::create_directory(path); }
   void File(const std::string& path, std::string_view bytes) override { WriteFile(path, bytes); }
   std::optional<std::string> Bytes(const std::string& path) override {
@@ -33,14 +34,25 @@ class PosixFileSystemWorld : public FileSystemWorld {
   }
 
  private:
+  // The process's open descriptors of files (folders and the listing's own left out).
+  static int Descriptors() {
+    int count = 0;
+    std::error_code error;
+    for (const auto& entry : fs::directory_iterator("/proc/self/fd"))
+      if (!fs::is_directory(entry.path(), error)) ++count;
+    return count;
+  }
+
   TempDir dir_;
   fs::path old_;
+  int open_at_start_;
   PosixFileSystem files_;
 };
 
 class MemoryFileSystemWorld : public FileSystemWorld {
  public:
   FileSystem& files() override { return files_; }
+  int OpenFiles() override { return files_.OpenHandles(); }
   void Dir(const std::string& path) override { files_.AddDirectory(path); }
   void File(const std::string& path, std::string_view bytes) override {
     files_.AddFile(path, bytes);
@@ -63,18 +75,11 @@ class MemoryFileSystemWorld : public FileSystemWorld {
 
 }  // namespace
 
-std::string FileSystemWorld::ReadAll(int handle) {
+std::string FileSystemWorld::ReadFile(std::string_view path) {
+  const std::unique_ptr<FileSource> source = OpenInputFile(files(), path);
   std::string bytes;
   char buffer[7];  // small, so that reads come in several pieces
-  while (const std::size_t got = files().Read(handle, buffer, sizeof buffer))
-    bytes.append(buffer, got);
-  return bytes;
-}
-
-std::string FileSystemWorld::ReadFile(std::string_view path) {
-  const int handle = files().Open(path);
-  std::string bytes = ReadAll(handle);
-  files().Close(handle);
+  while (const std::size_t got = source->Read(buffer, sizeof buffer)) bytes.append(buffer, got);
   return bytes;
 }
 

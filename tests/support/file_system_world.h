@@ -20,12 +20,14 @@ class FileSystemWorld {
   virtual void File(const std::string& path, std::string_view bytes) = 0;
   // The bytes of the entry named exactly `path`, if it is a file.
   virtual std::optional<std::string> Bytes(const std::string& path) = 0;
+  // The files the file system under test holds open now, beyond those it held when
+  // the world was made.
+  virtual int OpenFiles() = 0;
   // The names of `directory` ("" for the current one) in directory order.
   virtual std::vector<std::string> Listing(const std::string& directory) = 0;
 
-  // Everything left to read from `handle`, read in small pieces.
-  std::string ReadAll(int handle);
-  // The bytes of `path` read through the file system under test.
+  // The bytes of the input `path` read through the file system under test, by the
+  // program's name rules, in small pieces.
   std::string ReadFile(std::string_view path);
 };
 

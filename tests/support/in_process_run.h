@@ -4,9 +4,9 @@
 
 #include <string_view>
 
-#include "platform/fake_platform.h"
 #include "run/run_sequence.h"
 #include "run/screen_progress.h"
+#include "support/fake_platform.h"
 
 namespace tabulon::testing {
 

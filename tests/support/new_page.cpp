@@ -1,6 +1,6 @@
 #include "support/new_page.h"
 
-#include "platform/wildcard.h"
+#include "files/file_names.h"
 
 namespace tabulon::testing {
 

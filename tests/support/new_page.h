@@ -7,7 +7,7 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/memory_file_system.h"
+#include "support/memory_file_system.h"
 
 namespace tabulon::testing {
 

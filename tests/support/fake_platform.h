@@ -4,11 +4,11 @@
 #pragma once
 
 #include "platform/clock.h"
-#include "platform/fakes.h"
 #include "platform/file_system.h"
-#include "platform/memory_file_system.h"
 #include "platform/memory_screen.h"
 #include "platform/platform.h"
+#include "support/fakes.h"
+#include "support/memory_file_system.h"
 
 namespace tabulon {
 

@@ -1,6 +1,8 @@
-#include "platform/wildcard.h"
+#include "files/file_names.h"
 
+#include <cerrno>
 #include <cstddef>
+#include <vector>
 
 namespace tabulon {
 namespace {
@@ -68,10 +70,60 @@ bool HasWildcard(std::string_view text) {
   return text.find_first_of("*?") != std::string_view::npos;
 }
 
+bool BadName(std::string_view path) {
+  return HasWildcard(path) || path.find('\0') != std::string_view::npos;
+}
+
 PathParts SplitPath(std::string_view path) {
   const auto slash = path.rfind('/');
   if (slash == std::string_view::npos) return {{}, path};
   return {path.substr(0, slash + 1), path.substr(slash + 1)};
+}
+
+std::string ResolvePath(FileSystem& files, std::string_view path) {
+  std::string resolved;
+  bool resolving = true;  // once a component matches nothing, the rest stays as written
+  std::vector<std::string> names;
+  std::size_t start = 0;
+  while (start <= path.size()) {
+    std::size_t end = path.find('/', start);
+    if (end == std::string_view::npos) end = path.size();
+    const std::string_view part = path.substr(start, end - start);
+    std::string taken(part);
+    if (resolving && !part.empty() && part != "." && part != "..") {
+      FileStat stat;
+      if (const int error = files.LinkStat(resolved + taken, stat); error != 0) {
+        const std::string* folded = nullptr;
+        if (error == ENOENT && files.ListFolder(resolved, names) == 0)
+          for (const std::string& name : names)
+            if (SameNameFolded(name, part)) {
+              folded = &name;
+              break;
+            }
+        if (folded == nullptr) {
+          resolving = false;
+        } else {
+          taken = *folded;
+        }
+      }
+    }
+    resolved += taken;
+    if (end < path.size()) resolved.push_back('/');
+    start = end + 1;
+  }
+  return resolved;
+}
+
+bool DirectoryExists(FileSystem& files, std::string_view directory) {
+  FileStat stat;
+  return files.Stat(directory, stat) == 0 && stat.kind == FileKind::kDirectory;
+}
+
+std::optional<FileId> IdentifyFile(FileSystem& files, std::string_view path) {
+  if (path.empty() || BadName(path)) return std::nullopt;
+  FileStat stat;
+  if (files.Stat(ResolvePath(files, path), stat) != 0) return std::nullopt;
+  return stat.id;
 }
 
 }  // namespace tabulon

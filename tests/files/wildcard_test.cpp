@@ -1,8 +1,8 @@
 // The search's name rule: name and extension matched apart at the last dot, ASCII
 // letters folded and no other byte, with "X.*" also taking a plain "X".
-#include "platform/wildcard.h"
-
 #include <gtest/gtest.h>
+
+#include "files/file_names.h"
 
 namespace tabulon {
 namespace {

@@ -1,0 +1,38 @@
+// An input of the run (the configuration, a template, the nodelist) opened by its name
+// as the run writes it, and read as a ByteSource that owns the open file.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "files/byte_source.h"
+#include "platform/file_system.h"
+
+namespace tabulon {
+
+class FileSource : public ByteSource {
+ public:
+  // `named`: the path as the run used it, which a failure names.
+  FileSource(FileSystem& files, std::unique_ptr<File> file, std::string_view named, FileId id);
+  std::size_t Read(char* buffer, std::size_t size) override;
+  SourceStamp Stamp() override;
+  std::optional<std::int64_t> Seek(std::int64_t offset, int whence) override;
+  // The file read, whatever name reached it.
+  const FileId& id() const { return id_; }
+
+ private:
+  FileSystem& files_;
+  std::unique_ptr<File> file_;
+  std::string named_;
+  FileId id_;
+};
+
+// Opens `path` for reading, its name found by the name rules: empty -> 52, a wildcard
+// -> 64; what is no regular file after links are followed (a folder, a FIFO, a
+// device, a socket) -> 75, nothing read.
+std::unique_ptr<FileSource> OpenInputFile(FileSystem& files, std::string_view path);
+
+}  // namespace tabulon
