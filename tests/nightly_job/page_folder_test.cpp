@@ -14,6 +14,7 @@
 #include <cstring>
 #include <filesystem>
 #include <set>
+#include <cstdlib>
 #include <string>
 
 #include "nightly_job/job_folder.h"
@@ -201,6 +202,10 @@ TEST(PageFolder, AFolderThatCannotBeReadIs57) {
                          std::string("inject=getdents64:error=EIO:when=") + when,
                          TABULON_PROGRAM,
                          "tabulon.cfg"};
+    // A sanitized build's leak check cannot run under strace; the run's status is what counts.
+    const char* given = std::getenv("ASAN_OPTIONS");
+    options.environment = {std::string("ASAN_OPTIONS=") + (given != nullptr ? given : "") +
+                           ":detect_leaks=0"};
     const testing::BatchResult result = testing::RunBatch(options);
     EXPECT_EQ(result.status, 57) << result.err;
     EXPECT_EQ(ReadFile(dir / "page.html"), kOldPage);
