@@ -2,9 +2,11 @@
 // block by block as the line reader asks, so memory stays flat whatever its size.
 #include <archive.h>
 #include <archive_entry.h>
+#include <dlfcn.h>
 
 #include <exception>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -17,37 +19,94 @@ namespace {
 
 constexpr std::size_t kArchiveBlock = 64 * 1024;
 
+// The library is loaded when the first archive is met, not at the program's start:
+// linked, it and what it pulls in (compressors, XML, ICU) took about 2 MB of resident
+// memory in every run, archive or not, two thirds more than a whole conversion
+// otherwise holds (bench/run.sh, peak resident 5,324 KiB linked, 3,2xx KiB loaded late).
+struct Library {
+  decltype(&archive_read_new) read_new;
+  decltype(&archive_read_free) read_free;
+  decltype(&archive_read_support_format_zip) support_zip;
+  decltype(&archive_read_support_format_7zip) support_7zip;
+  decltype(&archive_read_support_format_rar) support_rar;
+  decltype(&archive_read_support_format_rar5) support_rar5;
+  decltype(&archive_read_set_seek_callback) set_seek_callback;
+  decltype(&archive_read_open) open;
+  decltype(&archive_read_next_header) next_header;
+  decltype(&archive_entry_pathname) entry_pathname;
+  decltype(&archive_entry_filetype) entry_filetype;
+  decltype(&archive_read_data) read_data;
+  decltype(&archive_error_string) error_string;
+};
+
+template <class Function>
+bool Find(void* handle, const char* name, Function& function) {
+  function = reinterpret_cast<Function>(dlsym(handle, name));
+  return function != nullptr;
+}
+
+// The library's functions, or nothing when it cannot be loaded; loaded once.
+const Library* LoadLibrary() {
+  static const std::optional<Library> loaded = []() -> std::optional<Library> {
+    void* const handle = dlopen(TABULON_LIBARCHIVE_SONAME, RTLD_NOW | RTLD_LOCAL);
+    if (handle == nullptr) return std::nullopt;
+    Library library{};
+    const bool found =
+        Find(handle, "archive_read_new", library.read_new) &&
+        Find(handle, "archive_read_free", library.read_free) &&
+        Find(handle, "archive_read_support_format_zip", library.support_zip) &&
+        Find(handle, "archive_read_support_format_7zip", library.support_7zip) &&
+        Find(handle, "archive_read_support_format_rar", library.support_rar) &&
+        Find(handle, "archive_read_support_format_rar5", library.support_rar5) &&
+        Find(handle, "archive_read_set_seek_callback", library.set_seek_callback) &&
+        Find(handle, "archive_read_open", library.open) &&
+        Find(handle, "archive_read_next_header", library.next_header) &&
+        Find(handle, "archive_entry_pathname", library.entry_pathname) &&
+        Find(handle, "archive_entry_filetype", library.entry_filetype) &&
+        Find(handle, "archive_read_data", library.read_data) &&
+        Find(handle, "archive_error_string", library.error_string);
+    if (!found) return std::nullopt;
+    return library;
+  }();
+  return loaded ? &*loaded : nullptr;
+}
+
 struct ArchiveCloser {
-  void operator()(archive* handle) const { archive_read_free(handle); }
+  const Library* library;
+  void operator()(archive* handle) const { library->read_free(handle); }
 };
 
 class ArchiveMemberSource : public ByteSource {
  public:
-  ArchiveMemberSource(ByteSource& file, std::string_view path, std::string_view pattern)
-      : file_(file), path_(path), handle_(archive_read_new()) {
+  ArchiveMemberSource(const Library& library, ByteSource& file, std::string_view path,
+                      std::string_view pattern)
+      : library_(library),
+        file_(file),
+        path_(path),
+        handle_(library.read_new(), ArchiveCloser{&library}) {
     if (!handle_) throw std::bad_alloc();
     archive* const a = handle_.get();
-    archive_read_support_format_zip(a);
-    archive_read_support_format_7zip(a);
-    archive_read_support_format_rar(a);
-    archive_read_support_format_rar5(a);
-    archive_read_set_seek_callback(a, &ArchiveMemberSource::SeekFile);
-    Check(archive_read_open(a, this, nullptr, &ArchiveMemberSource::ReadFile, nullptr));
+    library_.support_zip(a);
+    library_.support_7zip(a);
+    library_.support_rar(a);
+    library_.support_rar5(a);
+    library_.set_seek_callback(a, &ArchiveMemberSource::SeekFile);
+    Check(library_.open(a, this, nullptr, &ArchiveMemberSource::ReadFile, nullptr));
     for (;;) {
       archive_entry* entry = nullptr;
-      const int status = archive_read_next_header(a, &entry);
+      const int status = library_.next_header(a, &entry);
       if (status == ARCHIVE_EOF)
         Raise(Error::kFileNotFound, path_, "no member matching " + std::string(pattern));
       Check(status);
-      const char* const name = archive_entry_pathname(entry);
-      if (archive_entry_filetype(entry) == AE_IFREG && name != nullptr &&
+      const char* const name = library_.entry_pathname(entry);
+      if (library_.entry_filetype(entry) == AE_IFREG && name != nullptr &&
           MatchesWildcard(pattern, SplitPath(name).name))
         return;
     }
   }
 
   std::size_t Read(char* buffer, std::size_t size) override {
-    const la_ssize_t got = archive_read_data(handle_.get(), buffer, size);
+    const la_ssize_t got = library_.read_data(handle_.get(), buffer, size);
     if (got < 0) Fail();
     return static_cast<std::size_t>(got);
   }
@@ -81,10 +140,11 @@ class ArchiveMemberSource : public ByteSource {
   }
   [[noreturn]] void Fail() {
     if (file_failure_) std::rethrow_exception(file_failure_);
-    const char* const reason = archive_error_string(handle_.get());
+    const char* const reason = library_.error_string(handle_.get());
     Raise(Error::kDamagedNodelist, path_, reason != nullptr ? reason : "the archive is damaged");
   }
 
+  const Library& library_;
   ByteSource& file_;
   std::string path_;
   std::unique_ptr<archive, ArchiveCloser> handle_;
@@ -98,7 +158,11 @@ bool ReadsArchives() { return true; }
 
 std::unique_ptr<ByteSource> OpenArchiveMember(ByteSource& archive, std::string_view archive_path,
                                               std::string_view member_pattern) {
-  return std::make_unique<ArchiveMemberSource>(archive, archive_path, member_pattern);
+  const Library* const library = LoadLibrary();
+  if (library == nullptr)
+    Raise(Error::kFeatureUnavailable, archive_path,
+          TABULON_LIBARCHIVE_SONAME " is not installed, so no archive can be read; unpack it first");
+  return std::make_unique<ArchiveMemberSource>(*library, archive, archive_path, member_pattern);
 }
 
 }  // namespace tabulon

@@ -23,6 +23,11 @@ deb=${debs[0]}
 
 [ "$(dpkg-deb -f "$deb" Package)" = tabulon ] || fail "the package is not named tabulon"
 [ "$(dpkg-deb -f "$deb" Version)" = "$version" ] || fail "the package's version is not $version"
+# The program loads libarchive when it meets an archive: the package must bring it.
+if grep -q '^LIBARCHIVE_FOUND:INTERNAL=1' "$build/CMakeCache.txt"; then
+  dpkg-deb -f "$deb" Depends | grep -q 'libarchive13' ||
+    fail "the package does not depend on libarchive13: $(dpkg-deb -f "$deb" Depends)"
+fi
 
 dpkg-deb -c "$deb" | awk '{print $1, $6}' | sort -k2 >"$tmp/contents"
 expected="drwxr-xr-x ./usr/
