@@ -51,20 +51,19 @@ const Library* LoadLibrary() {
     void* const handle = dlopen(TABULON_LIBARCHIVE_SONAME, RTLD_NOW | RTLD_LOCAL);
     if (handle == nullptr) return std::nullopt;
     Library library{};
-    const bool found =
-        Find(handle, "archive_read_new", library.read_new) &&
-        Find(handle, "archive_read_free", library.read_free) &&
-        Find(handle, "archive_read_support_format_zip", library.support_zip) &&
-        Find(handle, "archive_read_support_format_7zip", library.support_7zip) &&
-        Find(handle, "archive_read_support_format_rar", library.support_rar) &&
-        Find(handle, "archive_read_support_format_rar5", library.support_rar5) &&
-        Find(handle, "archive_read_set_seek_callback", library.set_seek_callback) &&
-        Find(handle, "archive_read_open", library.open) &&
-        Find(handle, "archive_read_next_header", library.next_header) &&
-        Find(handle, "archive_entry_pathname", library.entry_pathname) &&
-        Find(handle, "archive_entry_filetype", library.entry_filetype) &&
-        Find(handle, "archive_read_data", library.read_data) &&
-        Find(handle, "archive_error_string", library.error_string);
+    const bool found = Find(handle, "archive_read_new", library.read_new) &&
+                       Find(handle, "archive_read_free", library.read_free) &&
+                       Find(handle, "archive_read_support_format_zip", library.support_zip) &&
+                       Find(handle, "archive_read_support_format_7zip", library.support_7zip) &&
+                       Find(handle, "archive_read_support_format_rar", library.support_rar) &&
+                       Find(handle, "archive_read_support_format_rar5", library.support_rar5) &&
+                       Find(handle, "archive_read_set_seek_callback", library.set_seek_callback) &&
+                       Find(handle, "archive_read_open", library.open) &&
+                       Find(handle, "archive_read_next_header", library.next_header) &&
+                       Find(handle, "archive_entry_pathname", library.entry_pathname) &&
+                       Find(handle, "archive_entry_filetype", library.entry_filetype) &&
+                       Find(handle, "archive_read_data", library.read_data) &&
+                       Find(handle, "archive_error_string", library.error_string);
     if (!found) return std::nullopt;
     return library;
   }();
@@ -161,7 +160,8 @@ std::unique_ptr<ByteSource> OpenArchiveMember(ByteSource& archive, std::string_v
   const Library* const library = LoadLibrary();
   if (library == nullptr)
     Raise(Error::kFeatureUnavailable, archive_path,
-          TABULON_LIBARCHIVE_SONAME " is not installed, so no archive can be read; unpack it first");
+          TABULON_LIBARCHIVE_SONAME
+          " is not installed, so no archive can be read; unpack it first");
   return std::make_unique<ArchiveMemberSource>(*library, archive, archive_path, member_pattern);
 }
 

@@ -4,10 +4,10 @@
 #include <string>
 
 #include "common/failure.h"
+#include "files/file_names.h"
 #include "files/input_file.h"
 #include "files/nodelist_choice.h"
 #include "files/session.h"
-#include "files/file_names.h"
 
 namespace tabulon {
 

@@ -192,8 +192,7 @@ std::vector<PageWarning> OutputPage::Complete() {
     const BreakHold hold;
     TakeOldAttributes();
     // EINVAL: a file that has nothing to be flushed to.
-    if (const int error = new_->Sync(); error != 0 && error != EINVAL)
-      Fail(error, Access::kWrite);
+    if (const int error = new_->Sync(); error != 0 && error != EINVAL) Fail(error, Access::kWrite);
     CheckStillOurs();
     // The commit: once the rename has succeeded the new page is in place and the run's
     // work is done; nothing after it undoes the page.

@@ -101,7 +101,7 @@ class OutputPage {
   std::size_t capacity_;
   std::unique_ptr<char[]> buffer_;  // made at the first line
   std::size_t held_ = 0;            // bytes in the buffer not yet written
-  Text path_;    // the page's path as configured: what failures name
+  Text path_;                       // the page's path as configured: what failures name
   Text folder_;  // the page's folder as found, with its "/" ("" for the current one)
   Text name_;    // the page's name as configured
   std::unique_ptr<Folder> folder_handle_;

@@ -11,10 +11,10 @@
 
 #include <cerrno>
 #include <csignal>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <set>
-#include <cstdlib>
 #include <string>
 
 #include "nightly_job/job_folder.h"
@@ -68,10 +68,14 @@ TEST(PageFolder, MovedOrSwappedDuringTheRunLeavesNothingBehind) {
     if (c.signal != 0) run.Signal(c.signal);
     out.Drain();
     const int status = run.Wait();
-    if (c.signal != 0) EXPECT_EQ(status, 128 + c.signal) << run.Stderr();
+    if (c.signal != 0) {
+      EXPECT_EQ(status, 128 + c.signal) << run.Stderr();
+    }
     EXPECT_EQ(HiddenEntries(dir / "moved"), Names());
     EXPECT_EQ(fs::exists(dir / "web"), c.swap);
-    if (c.swap) EXPECT_TRUE(fs::is_empty(dir / "web"));
+    if (c.swap) {
+      EXPECT_TRUE(fs::is_empty(dir / "web"));
+    }
     const std::string page = ReadFile(dir / "moved/page.html");
     if (status == 0) {
       EXPECT_NE(page.find("</html>\r\n"), std::string::npos) << page;
@@ -181,10 +185,11 @@ TEST(PageFolder, ACaseVariantThatCannotBeRemovedAfterTheRenameIsAWarningAsRoot) 
 // A folder that cannot be read (EIO from getdents64, injected by strace, at the first
 // read or after the first part of the listing) is a device error.
 TEST(PageFolder, AFolderThatCannotBeReadIs57) {
-  if (testing::RunBatch({.directory = "/",
-                         .arguments = {"-o", "/dev/null", "/bin/true"},
-                         .program = "/usr/bin/strace"})
-          .status != 0)
+  testing::BatchOptions probe;
+  probe.directory = "/";
+  probe.arguments = {"-o", "/dev/null", "/bin/true"};
+  probe.program = "/usr/bin/strace";
+  if (testing::RunBatch(probe).status != 0)
     GTEST_SKIP() << "strace is missing or cannot trace here; it injects the folder's error";
   for (const char* when : {"1", "2"}) {
     SCOPED_TRACE(std::string("the folder's read number ") + when);

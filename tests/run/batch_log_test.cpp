@@ -469,8 +469,7 @@ TEST(BatchLog, ABreakSignalEndsABlockedRun) {
     run.Signal(signal);
     EXPECT_EQ(run.Wait(), 128 + signal);
     EXPECT_FALSE(run.dumped_core());
-    EXPECT_EQ(run.Stderr(),
-              "tabulon: stopped by " + name + "; the page was not replaced\n")
+    EXPECT_EQ(run.Stderr(), "tabulon: stopped by " + name + "; the page was not replaced\n")
         << "the run's own end, not the signal's";
     EXPECT_EQ(Inputs(dir.path()), files);
     for (const int fd : ends) close(fd);
@@ -526,8 +525,8 @@ TEST(BatchLog, OutOfMemoryAnywhereIsError7) {
       ++reported;
       // Memory runs out while one of the run's files is being read or written.
       std::set<std::string> lines;
-      for (const char* file : {"tabulon.cfg", "header.txt", "footer.txt", "page.html",
-                               "nodelist.*", "nodelist.233"})
+      for (const char* file :
+           {"tabulon.cfg", "header.txt", "footer.txt", "page.html", "nodelist.*", "nodelist.233"})
         lines.insert("tabulon: " + std::string(file) + ": Out of memory (error 7)\n");
       EXPECT_EQ(lines.count(run.err), 1u) << limit << ": " << run.err;
       continue;

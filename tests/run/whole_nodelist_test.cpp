@@ -139,7 +139,9 @@ TEST(WholeNodelist, WhatIsNoWholeListKeepsTheOldPageWith80) {
     const Outcome run = RunOn({{"nodelist.358", c.list, 1000}});
     EXPECT_EQ(run.status, c.status);
     EXPECT_EQ(run.page, kOldPage);
-    if (c.status == 80) EXPECT_NE(run.err.find("Damaged nodelist"), std::string::npos) << run.err;
+    if (c.status == 80) {
+      EXPECT_NE(run.err.find("Damaged nodelist"), std::string::npos) << run.err;
+    }
   }
 }
 

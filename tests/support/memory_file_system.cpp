@@ -1,8 +1,8 @@
 #include "support/memory_file_system.h"
 
 #include <algorithm>
-#include <cstdio>
 #include <cerrno>
+#include <cstdio>
 #include <utility>
 
 namespace tabulon {
@@ -109,8 +109,7 @@ class MemoryFileSystem::MemoryFile : public File {
     const bool owner_change = uid != -1 && static_cast<std::uint32_t>(uid) != node_->uid;
     const auto member = [&](std::int64_t group) {
       return group == -1 || group == owner_.user_ ||
-             std::find(owner_.groups_.begin(), owner_.groups_.end(), group) !=
-                 owner_.groups_.end();
+             std::find(owner_.groups_.begin(), owner_.groups_.end(), group) != owner_.groups_.end();
     };
     // As on Linux: only root gives a file away; the owner may give it a group of its own.
     if (owner_.user_ != 0 && (owner_change || node_->uid != owner_.user_ || !member(gid)))
