@@ -31,6 +31,11 @@ NodelistInput::NodelistInput(std::unique_ptr<ByteSource> file, std::string_view 
   head_ = ReadHead(*file_, kSignatureLength);
   switch (KindOfFile(head_)) {
     case ArchiveKind::kNone:
+      // Read again from the start, so that every block's read begins at a multiple of
+      // the block size: the kernel copies a read that starts a few bytes into a page
+      // far more slowly (the whole list's copy went from 2% of a run to about a third).
+      head_.clear();
+      if (!file_->Seek(0, SEEK_SET)) Raise(Error::kDeviceIoError, path);
       return;
     case ArchiveKind::kUnreadable:
       Raise(Error::kFeatureUnavailable, path,
