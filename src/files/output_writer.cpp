@@ -1,6 +1,5 @@
 #include "files/output_writer.h"
 
-#include <new>
 #include <string>
 
 #include "common/failure.h"
@@ -27,18 +26,13 @@ void CopyTemplate(Session& session, std::string_view name) {
   RunState& state = session.state;
   session.page.Open();
   TextFileReader reader = OpenTextFile(session.platform.files, name);
-  try {
+  // A line too long for the page concerns the template it came from.
+  Concerning(name, [&] {
     while (!reader.AtTextEnd()) {
       reader.ReadTextLine(state.OutLine);
       AppendOutputLine(session.page, state.OutLine);
     }
-  } catch (Failure& failure) {
-    // A line too long for the page concerns the template it came from.
-    failure.Concerning(name);
-    throw;
-  } catch (const std::bad_alloc&) {
-    throw Failure(Error::kOutOfMemory, std::string(name));
-  }
+  });
 }
 
 void CopyHeader(Session& session) { CopyTemplate(session, "header.txt"); }

@@ -23,20 +23,6 @@ void NextStep(Session& session) {
   if (const int signal = session.platform.keyboard.PendingBreak()) throw BreakRequest(signal);
 }
 
-// What fails inside `step` and names no file concerns `path`; no memory left for it is
-// error 7, concerning `path` too.
-template <class Step>
-void Concerning(std::string_view path, const Step& step) {
-  try {
-    step();
-  } catch (Failure& failure) {
-    failure.Concerning(path);
-    throw;
-  } catch (const std::bad_alloc&) {
-    throw Failure(Error::kOutOfMemory, std::string(path));
-  }
-}
-
 // What fails while the nodelist is in hand, and names no other file, concerns the
 // nodelist and the line last read from it.
 void InNodelist(Session& session, Failure& failure) {
