@@ -34,13 +34,13 @@ void OpenNodelist(Session& session) {
   AppendText(path, Right(state.FoundNodelist, 3));
   state.NodelistPath = std::move(path);
   std::unique_ptr<FileSource> source = OpenInputFile(session.platform.files, state.NodelistPath);
+  const Text& opened = state.NodelistPath;
   // A path built from another file's extension can still name the old page.
-  if (session.page.IsOldPage(source->id())) Raise(Error::kFileAlreadyOpen, state.NodelistPath);
+  if (session.page.IsOldPage(source->id())) Raise(Error::kFileAlreadyOpen, opened);
   // An archive's member must match what the search looked for.
-  auto input = std::make_unique<NodelistInput>(std::move(source), state.NodelistPath,
-                                               SplitPath(NodelistPattern(state)).name);
-  session.nodelist = input.get();
-  session.list_file.emplace(std::move(input), state.NodelistPath);
+  session.list_file.emplace(std::make_unique<NodelistInput>(std::move(source), opened,
+                                                            SplitPath(NodelistPattern(state)).name),
+                            opened);
   session.list_line = 0;
 }
 
@@ -51,8 +51,13 @@ void ReadListLine(Session& session) {
 
 namespace {
 
+// What the reader of the nodelist reads: the file, or the member of the archive it is.
+NodelistInput& Input(Session& session) {
+  return static_cast<NodelistInput&>(session.list_file->source());
+}
+
 void CheckChecksum(Session& session) {
-  const NodelistChecksum& checksum = session.nodelist->checksum();
+  const NodelistChecksum& checksum = Input(session).checksum();
   if (checksum.Matches()) return;
   Raise(Error::kDamagedNodelist, session.state.NodelistPath,
         "its data give checksum " + std::to_string(checksum.computed()) + ", line 1 states " +
@@ -62,17 +67,17 @@ void CheckChecksum(Session& session) {
 }  // namespace
 
 void RefuseIfCut(Session& session) {
-  if (!session.nodelist || !session.nodelist->checksum().stated()) return;
+  if (!session.list_file || !Input(session).checksum().stated()) return;
   std::string rest(64 * 1024, '\0');
-  while (session.nodelist->Read(rest.data(), rest.size()) > 0) {
+  while (Input(session).Read(rest.data(), rest.size()) > 0) {
   }
   CheckChecksum(session);
 }
 
 void CheckWholeNodelist(Session& session) {
-  const NodelistInput& input = *session.nodelist;
+  NodelistInput& input = Input(session);
   const Text& path = session.state.NodelistPath;
-  if (session.nodelist->Stamp() != input.opened())
+  if (input.Stamp() != input.opened())
     Raise(Error::kDamagedNodelist, path, "changed while it was read");
   CheckChecksum(session);
   const RowCounts& rows = session.rows;

@@ -32,7 +32,6 @@ struct Session {
   RunState state;
   Platform platform;
   std::optional<TextFileReader> list_file;  // the nodelist while it is read
-  NodelistInput* nodelist = nullptr;        // what list_file reads: the file or its member
   std::int64_t list_line = 0;               // the 1-based number of the last line read
   RowCounts rows;
   std::vector<Candidate> candidates;  // every file the nodelist search matched

@@ -58,7 +58,6 @@ void ReadNodelist(Session& session, Progress& progress) {
     NextStep(session);
     CheckWholeNodelist(session);
     NextStep(session);
-    session.nodelist = nullptr;
     session.list_file.reset();
     NextStep(session);
     progress.PrepareCompletion();
@@ -120,7 +119,6 @@ int EndAfterFailure(Session& session, Progress& progress, const Failure& failure
   Text line = FailureLine(failure, session);
   if (session.page.completed() && failure.detail().empty()) (line += ": ") += kPagePublished;
   progress.Failed(failure.number(), line);
-  session.nodelist = nullptr;
   session.list_file.reset();
   return failure.number();
 }
@@ -139,7 +137,6 @@ int RunConversion(Platform& platform, Progress& progress, std::string_view confi
     return EndAfterFailure(session, progress, Failure(Error::kOutOfMemory));
   } catch (const BreakRequest& request) {
     session.page.Discard();
-    session.nodelist = nullptr;
     session.list_file.reset();
     progress.Stopped(request.signal(), StoppedLine(request.signal(), session.page.completed()));
     return 128 + request.signal();
