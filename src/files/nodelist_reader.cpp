@@ -33,7 +33,14 @@ void OpenNodelist(Session& session) {
   AppendText(path, ".");
   AppendText(path, Right(state.FoundNodelist, 3));
   state.NodelistPath = std::move(path);
-  std::unique_ptr<FileSource> source = OpenInputFile(session.platform.files, state.NodelistPath);
+  std::unique_ptr<FileSource> source;
+  try {
+    source = OpenInputFile(session.platform.files, state.NodelistPath);
+  } catch (const Failure& failure) {
+    // When the search found nothing, the path names no file: what failed is the search.
+    if (!state.FoundNodelist.empty()) throw;
+    throw Failure(failure.error(), NodelistPattern(state), failure.detail());
+  }
   const Text& opened = state.NodelistPath;
   // A path built from another file's extension can still name the old page.
   if (session.page.IsOldPage(source->id())) Raise(Error::kFileAlreadyOpen, opened);

@@ -17,15 +17,6 @@ constexpr std::string_view kPrefix = "tabulon: ";
 
 bool IsControl(unsigned char byte) { return byte < 0x20 || byte == 0x7F; }
 
-bool SameIgnoringAsciiCase(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (std::size_t i = 0; i < a.size(); ++i) {
-    const auto fold = [](char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 32) : c; };
-    if (fold(a[i]) != fold(b[i])) return false;
-  }
-  return true;
-}
-
 }  // namespace
 
 Text ShownName(std::string_view name) {
@@ -61,7 +52,7 @@ Text FailureLine(const Failure& failure, const Session& session) {
   Text file = failure.path();
   // The run's inputs are named as they are on disk, whatever case the run wrote.
   if (!state.NodelistPath.empty() && file == state.NodelistPath) {
-    file = state.FoundNodelist.empty() ? NodelistPattern(state) : NodelistName(session);
+    file = NodelistName(session);
   } else if (!file.empty() &&
              (file == state.ConfigPath || file == "header.txt" || file == "footer.txt")) {
     file = ResolvePath(session.platform.files, file);
@@ -98,13 +89,10 @@ Text SignalName(int signal) {
 Text NodelistName(const Session& session) {
   const RunState& state = session.state;
   const Text& on_disk = session.chosen_on_disk;
-  const std::string_view path = state.NodelistPath;
-  const std::size_t slash = path.find_last_of('/');
-  const std::string_view folder = slash == std::string_view::npos ? "" : path.substr(0, slash + 1);
-  const std::string_view name = path.substr(folder.size());
+  const PathParts path = SplitPath(state.NodelistPath);
   // The search's name is the one opened unless the path took only part of its extension.
-  if (on_disk.empty() || !SameIgnoringAsciiCase(name, on_disk)) return state.NodelistPath;
-  return Text(folder) + on_disk;
+  if (on_disk.empty() || !SameNameFolded(path.name, on_disk)) return state.NodelistPath;
+  return Text(path.directory) + on_disk;
 }
 
 }  // namespace tabulon
