@@ -7,6 +7,7 @@
 #include "files/file_names.h"
 #include "files/input_file.h"
 #include "files/nodelist_choice.h"
+#include "files/nodelist_input.h"
 #include "files/session.h"
 
 namespace tabulon {

@@ -3,12 +3,10 @@
 #pragma once
 
 #include <cstdint>
-#include <memory>
 #include <optional>
 #include <vector>
 
 #include "common/run_state.h"
-#include "files/nodelist_input.h"
 #include "files/nodelist_search.h"
 #include "files/output_page.h"
 #include "files/text_file_reader.h"
