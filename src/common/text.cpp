@@ -44,16 +44,6 @@ std::string_view Right(std::string_view s, std::int32_t n) {
   return count >= s.size() ? s : s.substr(s.size() - count);
 }
 
-std::string_view LTrim(std::string_view s) {
-  const auto first = s.find_first_not_of(' ');
-  return first == std::string_view::npos ? std::string_view{} : s.substr(first);
-}
-
-std::string_view RTrim(std::string_view s) {
-  const auto last = s.find_last_not_of(' ');
-  return last == std::string_view::npos ? std::string_view{} : s.substr(0, last + 1);
-}
-
 Text UCase(std::string_view s) {
   Text result(s);
   for (char& c : result) c = static_cast<char>(kUpperCaseTable[static_cast<unsigned char>(c)]);

@@ -23,8 +23,16 @@ std::string_view Mid(std::string_view s, std::int32_t p, std::int32_t n);
 // The last n bytes of s, all of s when n is at least its length; n < 0 is error 5.
 std::string_view Right(std::string_view s, std::int32_t n);
 // s without its leading or trailing blanks (0x20 only).
-std::string_view LTrim(std::string_view s);
-std::string_view RTrim(std::string_view s);
+inline std::string_view LTrim(std::string_view s) {
+  std::size_t first = 0;
+  while (first < s.size() && s[first] == ' ') ++first;
+  return s.substr(first);
+}
+inline std::string_view RTrim(std::string_view s) {
+  std::size_t end = s.size();
+  while (end > 0 && s[end - 1] == ' ') --end;
+  return s.substr(0, end);
+}
 // Trims the text's blanks at both ends in place, keeping its buffer.
 inline void TrimInPlace(Text& text) {
   if (text.empty() || (text.front() != ' ' && text.back() != ' ')) return;

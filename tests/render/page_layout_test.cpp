@@ -99,7 +99,7 @@ TEST(PageLayout, EveryValueIsEscapedNumbersAsWellAsNames) {
             "td><td>d</td></tr>");
 }
 
-// Every byte, at every offset, in values of 1 to 24 bytes, against escaping done one
+// Every byte, at every offset, in values of 1 to 40 bytes, against escaping done one
 // byte at a time.
 TEST(PageLayout, RowValuesAreEscapedWhereverTheSpecialBytesStand) {
   const auto escaped = [](std::string_view value) {
@@ -121,7 +121,7 @@ TEST(PageLayout, RowValuesAreEscapedWhereverTheSpecialBytesStand) {
   std::string bytes;
   for (int b = 0; b < 256; ++b) bytes += static_cast<char>(b);
   Text out;
-  for (std::size_t length = 1; length <= 24; ++length) {
+  for (std::size_t length = 1; length <= 40; ++length) {
     for (std::size_t offset = 0; offset < bytes.size(); ++offset) {
       std::string name;
       for (std::size_t i = 0; i < length; ++i) name += bytes[(offset + i) % bytes.size()];
