@@ -21,6 +21,8 @@ namespace tabulon {
 // The page's lines are gathered in a buffer of this size and written a full buffer at
 // a time, so a page of any length costs a write for every 256 KiB.
 inline constexpr std::size_t kPageBufferSize = 256 * 1024;
+// How much of the page is written between two starts of its writeback to the disk.
+inline constexpr std::int64_t kWritebackStep = 8 * 1024 * 1024;
 
 // What went wrong after the page was put in place, which does not undo it: the file
 // it concerns and the error the system's answer maps to.
@@ -90,6 +92,9 @@ class OutputPage {
  private:
   // Writes what the buffer holds with one write.
   void WriteBuffer();
+  // Starts putting on the disk what was written since the last start, once that is
+  // kWritebackStep or more.
+  void StartWriteback();
   // Gives the finished new page the old page's mode, owner, group and ACL.
   void TakeOldAttributes();
   // The new page as it must be: still the file this run made, in place for the rename.
@@ -112,6 +117,7 @@ class OutputPage {
   Text new_name_;
   FileId new_id_;
   std::int64_t written_ = 0;
+  std::int64_t written_back_ = 0;  // bytes from the start the disk was given
   bool made_ = false;
   bool completed_ = false;
 };

@@ -45,6 +45,9 @@ class File {
   // `position` is the new offset from the start.
   virtual int Seek(std::int64_t offset, int whence, std::int64_t& position) = 0;
   virtual int Sync() = 0;
+  // Starts putting `size` bytes from `offset` on the disk and returns without waiting
+  // for them; Sync still waits for every byte.
+  virtual int StartWriteback(std::int64_t offset, std::int64_t size) = 0;
   virtual int Stat(FileStat& stat) = 0;
   virtual int ChangeMode(unsigned mode) = 0;
   // `uid` or `gid` of -1 leaves that one as it is.

@@ -96,6 +96,10 @@ class PosixFile : public File {
     } while (result != 0 && errno == EINTR);
     return Result(result);
   }
+  int StartWriteback(std::int64_t offset, std::int64_t size) override {
+    return Result(::sync_file_range(fd_, static_cast<off_t>(offset), static_cast<off_t>(size),
+                                    SYNC_FILE_RANGE_WRITE));
+  }
   int Stat(FileStat& stat) override {
     struct stat info;
     if (::fstat(fd_, &info) != 0) return errno;

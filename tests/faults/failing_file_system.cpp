@@ -59,6 +59,9 @@ int FailingFileSystem::FileWrite(File& file, std::string_view bytes, std::size_t
 int FailingFileSystem::FileSync(File& file) {
   return Fails() ? EIO : ForwardingFileSystem::FileSync(file);
 }
+int FailingFileSystem::FileStartWriteback(File& file, std::int64_t offset, std::int64_t size) {
+  return Fails() ? EIO : ForwardingFileSystem::FileStartWriteback(file, offset, size);
+}
 int FailingFileSystem::FileStat(File& file, tabulon::FileStat& stat) {
   return Fails() ? EIO : ForwardingFileSystem::FileStat(file, stat);
 }

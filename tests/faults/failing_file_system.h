@@ -34,6 +34,7 @@ class FailingFileSystem : public ForwardingFileSystem {
   int FileRead(File& file, char* buffer, std::size_t size, std::size_t& got) override;
   int FileWrite(File& file, std::string_view bytes, std::size_t& written) override;
   int FileSync(File& file) override;
+  int FileStartWriteback(File& file, std::int64_t offset, std::int64_t size) override;
   int FileStat(File& file, tabulon::FileStat& stat) override;
   int FileChangeMode(File& file, unsigned mode) override;
   int FileChangeOwner(File& file, std::int64_t uid, std::int64_t gid) override;

@@ -18,8 +18,9 @@ using testing::FailureOf;
 
 constexpr const char* kPage = "page.html";
 
-// Passes every call on to the tree in memory and notes the page's writes, syncs and
-// renames in the order they come.
+// Passes every call on to the tree in memory and notes the page's writes, syncs, starts
+// of its writeback and renames in the order they come; `writeback_fails` makes every
+// start of the writeback fail.
 class NotingFileSystem : public ForwardingFileSystem {
  public:
   explicit NotingFileSystem(MemoryFileSystem& memory) : ForwardingFileSystem(memory) {}
@@ -31,12 +32,17 @@ class NotingFileSystem : public ForwardingFileSystem {
     calls.push_back("sync");
     return ForwardingFileSystem::FileSync(file);
   }
+  int FileStartWriteback(File& file, std::int64_t offset, std::int64_t size) override {
+    calls.push_back("writeback " + std::to_string(offset) + "+" + std::to_string(size));
+    return writeback_fails ? EIO : ForwardingFileSystem::FileStartWriteback(file, offset, size);
+  }
   int RenameAt(Folder& folder, std::string_view from, std::string_view to) override {
     calls.push_back("rename");
     return ForwardingFileSystem::RenameAt(folder, from, to);
   }
 
   std::vector<std::string> calls;
+  bool writeback_fails = false;
 };
 
 struct BufferCase {
@@ -99,6 +105,33 @@ TEST(OutputPageBuffer, TheBufferOfTheProgramIsWrittenWhole) {
     EXPECT_EQ(call.size(), std::string("write ").size() + kPageBufferSize);
   page.Complete();
   EXPECT_EQ(memory.Contents(kPage)->size(), lines * line.size());
+}
+
+// A large page is handed to the disk in steps as it is written, so that the flush has
+// little left to wait for; a start of the writeback that fails is only a request that
+// failed, and the page still completes (its flush would meet a real fault of the disk).
+TEST(OutputPageBuffer, ALargePageGoesToTheDiskInStepsAsItIsWritten) {
+  for (const bool fails : {false, true}) {
+    SCOPED_TRACE(fails ? "every start fails" : "the starts succeed");
+    MemoryFileSystem memory;
+    NotingFileSystem files(memory);
+    files.writeback_fails = fails;
+    OutputPage page(files);
+    page.Check(kPage, {});
+    page.Open();
+    const std::string block(kPageBufferSize, 'r');
+    const std::int64_t blocks = 2 * kWritebackStep / kPageBufferSize + 3;
+    for (std::int64_t i = 0; i < blocks; ++i) page.Write(block);
+    std::vector<std::string> writebacks;
+    for (const std::string& call : files.calls)
+      if (call.starts_with("writeback")) writebacks.push_back(call);
+    const std::string step = std::to_string(kWritebackStep);
+    EXPECT_EQ(writebacks, (std::vector<std::string>{"writeback 0+" + step,
+                                                    "writeback " + step + "+" + step}));
+    page.Complete();
+    EXPECT_EQ(files.calls.back(), "rename");
+    EXPECT_EQ(memory.Contents(kPage)->size(), static_cast<std::size_t>(blocks) * block.size());
+  }
 }
 
 TEST(OutputPageBuffer, DiscardDropsWhatTheBufferHolds) {

@@ -59,6 +59,9 @@ class ForwardingFileSystem : public FileSystem {
     return file.Write(bytes, written);
   }
   virtual int FileSync(File& file) { return file.Sync(); }
+  virtual int FileStartWriteback(File& file, std::int64_t offset, std::int64_t size) {
+    return file.StartWriteback(offset, size);
+  }
   virtual int FileStat(File& file, tabulon::FileStat& stat) { return file.Stat(stat); }
   virtual int FileChangeMode(File& file, unsigned mode) { return file.ChangeMode(mode); }
   virtual int FileChangeOwner(File& file, std::int64_t uid, std::int64_t gid) {
@@ -89,6 +92,9 @@ class ForwardingFileSystem : public FileSystem {
       return inner_->Seek(offset, whence, position);
     }
     int Sync() override { return owner_.FileSync(*inner_); }
+    int StartWriteback(std::int64_t offset, std::int64_t size) override {
+      return owner_.FileStartWriteback(*inner_, offset, size);
+    }
     int Stat(tabulon::FileStat& stat) override { return owner_.FileStat(*inner_, stat); }
     int ChangeMode(unsigned mode) override { return owner_.FileChangeMode(*inner_, mode); }
     int ChangeOwner(std::int64_t uid, std::int64_t gid) override {

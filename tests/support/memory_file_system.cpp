@@ -96,6 +96,7 @@ class MemoryFileSystem::MemoryFile : public File {
     return 0;
   }
   int Sync() override { return 0; }
+  int StartWriteback(std::int64_t, std::int64_t) override { return 0; }
   int Stat(FileStat& stat) override {
     stat = node_->Stat();
     return 0;
