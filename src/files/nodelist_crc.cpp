@@ -60,8 +60,10 @@ std::uint16_t TableCrc(std::uint16_t crc, std::string_view bytes) {
 // of each byte highest first. Sixteen bytes at a time, a 128-bit remainder A of the
 // bytes so far (A = M mod P) takes the next sixteen bytes B as A * x^128 + B, where
 // A * x^128 = A_high * (x^192 mod P) + A_low * (x^128 mod P): two carry-less multiplies
-// by 16-bit constants. The CRC of all the bytes is then the CRC of A's sixteen bytes.
-// This took the checksum from about 12% of a run over a large list to under 1%.
+// by 16-bit constants. Four remainders, each of every fourth sixteen bytes, are moved on
+// by x^512 at a time, so that their multiplies overlap, and are added up at the end.
+// The CRC of all the bytes is then the CRC of the remainder's sixteen bytes. This took
+// the checksum from about 12% of a run over a large list to about 2%.
 constexpr std::uint64_t PowerOfXModP(int power) {
   std::uint32_t remainder = 1;
   for (int i = 0; i < power; ++i) {
@@ -74,28 +76,47 @@ constexpr std::uint64_t PowerOfXModP(int power) {
 constexpr std::size_t kFoldMinimum = 64;
 
 // Sixteen bytes as a 128-bit polynomial: byte 0 in the highest bits.
-__attribute__((target("ssse3"))) __m128i HighestFirst(__m128i bytes) {
-  return _mm_shuffle_epi8(bytes, _mm_setr_epi8(15, 14, 13, 12, 11, 10, 9, 8, 7, 6, 5, 4, 3, 2, 1, 0));
+__attribute__((target("ssse3"))) __m128i LoadHighestFirst(const char* bytes) {
+  return _mm_shuffle_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes)),
+                          _mm_setr_epi8(15, 14, 13, 12, 11, 10, 9, 8, 7, 6, 5, 4, 3, 2, 1, 0));
 }
 
+// The constants that move a remainder on by x^n: x^(n + 64) mod P and x^n mod P.
+__m128i MoveBy(int n) {
+  return _mm_set_epi64x(static_cast<long long>(PowerOfXModP(n + 64)),
+                        static_cast<long long>(PowerOfXModP(n)));
+}
+
+// remainder * x^n (mod P, within 128 bits), with `by` = MoveBy(n).
+__attribute__((target("pclmul"))) __m128i Move(__m128i remainder, __m128i by) {
+  return _mm_xor_si128(_mm_clmulepi64_si128(remainder, by, 0x11),
+                       _mm_clmulepi64_si128(remainder, by, 0x00));
+}
+
+// At least kFoldMinimum bytes.
 __attribute__((target("pclmul,ssse3"))) std::uint16_t FoldedCrc(std::uint16_t crc,
                                                                   std::string_view bytes) {
-  const __m128i constants = _mm_set_epi64x(static_cast<long long>(PowerOfXModP(192)),
-                                           static_cast<long long>(PowerOfXModP(128)));
   const char* const data = bytes.data();
-  const std::size_t whole = bytes.size() / 16 * 16;
+  const __m128i by_16_bytes = MoveBy(128);
+  const __m128i by_64_bytes = MoveBy(512);
+  __m128i lanes[4];
+  for (int i = 0; i < 4; ++i) lanes[i] = LoadHighestFirst(data + 16 * i);
   // Carrying on from `crc` is the same as adding it to the first two bytes.
-  __m128i remainder =
-      _mm_xor_si128(HighestFirst(_mm_loadu_si128(reinterpret_cast<const __m128i*>(data))),
-                    _mm_set_epi64x(static_cast<long long>(std::uint64_t{crc} << 48), 0));
-  for (std::size_t at = 16; at < whole; at += 16)
-    remainder = _mm_xor_si128(
-        _mm_xor_si128(_mm_clmulepi64_si128(remainder, constants, 0x11),
-                      _mm_clmulepi64_si128(remainder, constants, 0x00)),
-        HighestFirst(_mm_loadu_si128(reinterpret_cast<const __m128i*>(data + at))));
+  lanes[0] = _mm_xor_si128(lanes[0], _mm_set_epi64x(static_cast<long long>(std::uint64_t{crc} << 48), 0));
+  std::size_t at = 64;
+  for (; at + 64 <= bytes.size(); at += 64)
+    for (int i = 0; i < 4; ++i)
+      lanes[i] = _mm_xor_si128(Move(lanes[i], by_64_bytes), LoadHighestFirst(data + at + 16 * i));
+  // The lanes as one: lane 0 * x^384 + lane 1 * x^256 + lane 2 * x^128 + lane 3.
+  __m128i remainder = lanes[0];
+  for (int i = 1; i < 4; ++i) remainder = _mm_xor_si128(Move(remainder, by_16_bytes), lanes[i]);
+  for (; at + 16 <= bytes.size(); at += 16)
+    remainder = _mm_xor_si128(Move(remainder, by_16_bytes), LoadHighestFirst(data + at));
   alignas(16) char folded[16];
-  _mm_store_si128(reinterpret_cast<__m128i*>(folded), HighestFirst(remainder));
-  return TableCrc(TableCrc(0, std::string_view(folded, sizeof folded)), bytes.substr(whole));
+  _mm_store_si128(reinterpret_cast<__m128i*>(folded),
+                  _mm_shuffle_epi8(remainder, _mm_setr_epi8(15, 14, 13, 12, 11, 10, 9, 8, 7, 6,
+                                                            5, 4, 3, 2, 1, 0)));
+  return TableCrc(TableCrc(0, std::string_view(folded, sizeof folded)), bytes.substr(at));
 }
 
 bool CanFold() {
