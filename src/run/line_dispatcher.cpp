@@ -17,9 +17,19 @@ constexpr std::string_view kRegionKeyword = "REGION,";
 
 // KeywordWindow: the first nine bytes of the line (all of a shorter one), upper-cased.
 void SetKeywordWindow(RunState& state) {
-  state.KeywordWindow.assign(std::string_view(state.CurrentLine).substr(0, kWindowSize));
-  for (char& byte : state.KeywordWindow)
-    byte = static_cast<char>(UCaseByte(static_cast<unsigned char>(byte)));
+  const std::string_view line = std::string_view(state.CurrentLine).substr(0, kWindowSize);
+  // Upper-cased as it is copied: bytes copied first and then read back in place cost a
+  // stall of the processor on every line.
+  Text& window = state.KeywordWindow;
+  window.resize(line.size());
+  const auto upper = [&](std::size_t i) {
+    window[i] = static_cast<char>(UCaseByte(static_cast<unsigned char>(line[i])));
+  };
+  if (line.size() == kWindowSize) {
+    for (std::size_t i = 0; i < kWindowSize; ++i) upper(i);  // a fixed count: unrolled
+  } else {
+    for (std::size_t i = 0; i < line.size(); ++i) upper(i);
+  }
 }
 
 // A region line numbers the nodes listed after it, up to the next host line, as its
