@@ -75,10 +75,16 @@ constexpr std::uint64_t PowerOfXModP(int power) {
 
 constexpr std::size_t kFoldMinimum = 64;
 
-// Sixteen bytes as a 128-bit polynomial: byte 0 in the highest bits.
-__attribute__((target("ssse3"))) __m128i LoadHighestFirst(const char* bytes) {
-  return _mm_shuffle_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes)),
+// The sixteen bytes in the other order: as loaded, byte 0 is the lowest; as a
+// polynomial, it is the highest.
+__attribute__((target("ssse3"))) __m128i ReverseBytes(__m128i bytes) {
+  return _mm_shuffle_epi8(bytes,
                           _mm_setr_epi8(15, 14, 13, 12, 11, 10, 9, 8, 7, 6, 5, 4, 3, 2, 1, 0));
+}
+
+// Sixteen bytes as a 128-bit polynomial.
+__attribute__((target("ssse3"))) __m128i LoadHighestFirst(const char* bytes) {
+  return ReverseBytes(_mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes)));
 }
 
 // The constants that move a remainder on by x^n: x^(n + 64) mod P and x^n mod P.
@@ -95,14 +101,15 @@ __attribute__((target("pclmul"))) __m128i Move(__m128i remainder, __m128i by) {
 
 // At least kFoldMinimum bytes.
 __attribute__((target("pclmul,ssse3"))) std::uint16_t FoldedCrc(std::uint16_t crc,
-                                                                  std::string_view bytes) {
+                                                                std::string_view bytes) {
   const char* const data = bytes.data();
   const __m128i by_16_bytes = MoveBy(128);
   const __m128i by_64_bytes = MoveBy(512);
   __m128i lanes[4];
   for (int i = 0; i < 4; ++i) lanes[i] = LoadHighestFirst(data + 16 * i);
   // Carrying on from `crc` is the same as adding it to the first two bytes.
-  lanes[0] = _mm_xor_si128(lanes[0], _mm_set_epi64x(static_cast<long long>(std::uint64_t{crc} << 48), 0));
+  lanes[0] =
+      _mm_xor_si128(lanes[0], _mm_set_epi64x(static_cast<long long>(std::uint64_t{crc} << 48), 0));
   std::size_t at = 64;
   for (; at + 64 <= bytes.size(); at += 64)
     for (int i = 0; i < 4; ++i)
@@ -113,9 +120,7 @@ __attribute__((target("pclmul,ssse3"))) std::uint16_t FoldedCrc(std::uint16_t cr
   for (; at + 16 <= bytes.size(); at += 16)
     remainder = _mm_xor_si128(Move(remainder, by_16_bytes), LoadHighestFirst(data + at));
   alignas(16) char folded[16];
-  _mm_store_si128(reinterpret_cast<__m128i*>(folded),
-                  _mm_shuffle_epi8(remainder, _mm_setr_epi8(15, 14, 13, 12, 11, 10, 9, 8, 7, 6,
-                                                            5, 4, 3, 2, 1, 0)));
+  _mm_store_si128(reinterpret_cast<__m128i*>(folded), ReverseBytes(remainder));
   return TableCrc(TableCrc(0, std::string_view(folded, sizeof folded)), bytes.substr(at));
 }
 

@@ -40,7 +40,9 @@ constexpr std::array<bool, 256> MakeReferenceTable() {
 constexpr std::array<bool, 256> kNeedsReference = MakeReferenceTable();
 
 // The byte in every byte of a 64-bit word.
-constexpr std::uint64_t EveryByte(unsigned char byte) { return 0x0101010101010101 * byte; }
+constexpr std::uint64_t EveryByte(unsigned char byte) {
+  return std::uint64_t{0x0101010101010101} * byte;
+}
 
 // True when one of the eight bytes of `word` is "&", "<", ">" or the double quote. With
 // 0x04 set, '"' (0x22) and "&" (0x26) both read 0x26; with 0x02 set, "<" (0x3C) and

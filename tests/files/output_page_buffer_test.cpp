@@ -126,8 +126,8 @@ TEST(OutputPageBuffer, ALargePageGoesToTheDiskInStepsAsItIsWritten) {
     for (const std::string& call : files.calls)
       if (call.starts_with("writeback")) writebacks.push_back(call);
     const std::string step = std::to_string(kWritebackStep);
-    EXPECT_EQ(writebacks, (std::vector<std::string>{"writeback 0+" + step,
-                                                    "writeback " + step + "+" + step}));
+    EXPECT_EQ(writebacks,
+              (std::vector<std::string>{"writeback 0+" + step, "writeback " + step + "+" + step}));
     page.Complete();
     EXPECT_EQ(files.calls.back(), "rename");
     EXPECT_EQ(memory.Contents(kPage)->size(), static_cast<std::size_t>(blocks) * block.size());
