@@ -63,7 +63,7 @@ std::uint16_t TableCrc(std::uint16_t crc, std::string_view bytes) {
 // by 16-bit constants. Four remainders, each of every fourth sixteen bytes, are moved on
 // by x^512 at a time, so that their multiplies overlap, and are added up at the end.
 // The CRC of all the bytes is then the CRC of the remainder's sixteen bytes. This took
-// the checksum from about 12% of a run over a large list to about 2%.
+// the checksum from about 12% of a run over a large list to about 4%.
 constexpr std::uint64_t PowerOfXModP(int power) {
   std::uint32_t remainder = 1;
   for (int i = 0; i < power; ++i) {

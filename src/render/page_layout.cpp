@@ -98,7 +98,7 @@ class RowWriter {
     const char* const end = from + value.text.size();
     // Eight bytes a step while none of them needs a reference (most values have none);
     // the last step overlaps the one before rather than leave a tail. Against one byte
-    // a step, this took a fifth off the rows' building.
+    // a step, this took a fifth off the instructions that build the rows.
     if (end - from >= 8) {
       for (;;) {
         const char* const step = end - from >= 8 ? from : end - 8;

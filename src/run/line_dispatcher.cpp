@@ -18,8 +18,8 @@ constexpr std::string_view kRegionKeyword = "REGION,";
 // KeywordWindow: the first nine bytes of the line (all of a shorter one), upper-cased.
 void SetKeywordWindow(RunState& state) {
   const std::string_view line = std::string_view(state.CurrentLine).substr(0, kWindowSize);
-  // Upper-cased as it is copied: bytes copied first and then read back in place cost a
-  // stall of the processor on every line.
+  // Upper-cased as it is copied, rather than copied and then changed in place: fewer
+  // instructions on every line, and no bytes read back just after they were stored.
   Text& window = state.KeywordWindow;
   window.resize(line.size());
   const auto upper = [&](std::size_t i) {
