@@ -15,7 +15,8 @@
 #
 # Environment: ROUNDS (default 7), BENCH_WORK (where the lists, pages and screen text
 # go; default ${TMPDIR:-/tmp}/tabulon-bench), SIZES (default "40000 1000000"; the last
-# one is compared; add 10000000 for the peak memory there), BENCH_CPU (the one CPU every
+# one is compared; "40000 10000000 1000000" adds the peak memory on 10,000,000 lines and
+# still compares the 1,000,000-line list), BENCH_CPU (the one CPU every
 # timed run is held to, so that moves between CPUs do not blur the figures; default the
 # last CPU, "none" for no pinning).
 set -euo pipefail
