@@ -49,14 +49,8 @@ void Keep(Text& value, std::string_view field) {
 // A name is kept cleaned: trimmed, its "_" turned into blanks. One kept from an earlier
 // line because its field was empty is cleaned again.
 void KeepName(Text& name, std::string_view field) {
-  if (field.empty()) {
-    CleanName(name);
-    return;
-  }
-  name.assign(LTrim(RTrim(field)));
-  char* const bytes = name.data();
-  const std::size_t size = name.size();
-  for (std::size_t i = 0; i < size; ++i) bytes[i] = bytes[i] == '_' ? ' ' : bytes[i];
+  if (!field.empty()) name.assign(field);
+  CleanName(name);
 }
 
 // Scans the entry of the kind out of CurrentLine and keeps its four text fields; returns
