@@ -7,6 +7,8 @@
 #include <immintrin.h>
 #endif
 
+#include "common/text.h"
+
 namespace tabulon {
 namespace {
 
@@ -141,17 +143,15 @@ std::uint16_t Crc16Xmodem(std::uint16_t crc, std::string_view bytes) {
 }
 
 std::optional<std::uint32_t> StatedChecksum(std::string_view line) {
-  std::size_t end = line.size();
-  while (end > 0 && line[end - 1] == ' ') --end;
-  std::size_t start = end;
-  while (start > 0 && IsDigit(line[start - 1])) --start;
-  const std::size_t digits = end - start;
-  if (digits < 1 || digits > 5) return std::nullopt;
-  std::size_t colon = start;
-  while (colon > 0 && line[colon - 1] == ' ') --colon;
-  if (colon == 0 || line[colon - 1] != ':') return std::nullopt;
+  const std::string_view trimmed = RTrim(line);
+  std::size_t start = trimmed.size();
+  while (start > 0 && IsDigit(trimmed[start - 1])) --start;
+  const std::string_view digits = trimmed.substr(start);
+  if (digits.empty() || digits.size() > 5) return std::nullopt;
+  const std::string_view before = RTrim(trimmed.substr(0, start));
+  if (!before.ends_with(':')) return std::nullopt;
   std::uint32_t value = 0;
-  for (std::size_t i = start; i < end; ++i) value = value * 10 + (line[i] - '0');
+  for (const char digit : digits) value = value * 10 + static_cast<std::uint32_t>(digit - '0');
   return value;
 }
 
