@@ -3,6 +3,7 @@
 
 #include <unistd.h>
 
+#include <array>
 #include <charconv>
 #include <cstdlib>
 #include <exception>
@@ -39,16 +40,8 @@ void Put(int fd, std::string_view bytes) {
 const char* g_config_path = nullptr;
 
 void PutShownName(std::string_view name) {
-  static constexpr char kHex[] = "0123456789ABCDEF";
-  for (const char c : name) {
-    const auto byte = static_cast<unsigned char>(c);
-    if (byte >= 0x20 && byte != 0x7F) {
-      Put(STDERR_FILENO, std::string_view(&c, 1));
-      continue;
-    }
-    const char quoted[] = {'\\', 'x', kHex[byte >> 4], kHex[byte & 0x0F]};
-    Put(STDERR_FILENO, std::string_view(quoted, sizeof quoted));
-  }
+  std::array<char, 4> room;
+  for (const char byte : name) Put(STDERR_FILENO, tabulon::ShownByte(byte, room));
 }
 
 // The failure's one line for a failure before the run could be set up (no memory for

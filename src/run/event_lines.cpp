@@ -19,20 +19,22 @@ bool IsControl(unsigned char byte) { return byte < 0x20 || byte == 0x7F; }
 
 }  // namespace
 
-Text ShownName(std::string_view name) {
+std::string_view ShownByte(char byte, std::array<char, 4>& room) {
   static constexpr char kHex[] = "0123456789ABCDEF";
+  const auto value = static_cast<unsigned char>(byte);
+  if (!IsControl(value)) {
+    room[0] = byte;
+    return std::string_view(room.data(), 1);
+  }
+  room = {'\\', 'x', kHex[value >> 4], kHex[value & 0x0F]};
+  return std::string_view(room.data(), room.size());
+}
+
+Text ShownName(std::string_view name) {
   Text shown;
   shown.reserve(name.size());
-  for (const char c : name) {
-    const auto byte = static_cast<unsigned char>(c);
-    if (!IsControl(byte)) {
-      shown += c;
-      continue;
-    }
-    shown += "\\x";
-    shown += kHex[byte >> 4];
-    shown += kHex[byte & 0x0F];
-  }
+  std::array<char, 4> room;
+  for (const char byte : name) shown += ShownByte(byte, room);
   return shown;
 }
 

@@ -2,6 +2,7 @@
 // without its line end, and every name in them shown safely (control bytes as \xHH).
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <string_view>
 
@@ -22,6 +23,9 @@ inline constexpr std::string_view kPagePublished = "the page was published";
 // `name` with each byte below 0x20 and 0x7F written as \xHH (two upper-case hex
 // digits), so that no name read from a disk can end a log line or move a terminal.
 Text ShownName(std::string_view name);
+// How ShownName shows one byte: itself, or \xHH, in `room`. Takes no memory, for the
+// report written before the run is set up.
+std::string_view ShownByte(char byte, std::array<char, 4>& room);
 
 // "tabulon: FILE: MESSAGE (error N)", with ", line N" after FILE for a nodelist line
 // (`line` > 0) and ": DETAIL" at the end when there is one.
