@@ -96,23 +96,25 @@ class RowWriter {
     char* at = at_;
     const char* from = value.text.data();
     const char* const end = from + value.text.size();
-    // Eight bytes a step while none of them needs a reference (most values have none);
-    // the last step overlaps the one before rather than leave a tail. Against one byte
-    // a step, this took a fifth off the instructions that build the rows.
-    if (end - from >= 8) {
-      for (;;) {
-        const char* const step = end - from >= 8 ? from : end - 8;
-        std::uint64_t word;
-        std::memcpy(&word, step, sizeof word);
-        if (HoldsReferenceByte(word)) break;
-        std::memcpy(at - (from - step), &word, sizeof word);
-        at += end - from >= 8 ? 8 : end - from;
-        from = step + 8;
-        if (from == end) {
-          at_ = at;
-          return;
-        }
-      }
+    const auto word_at = [](const char* bytes) {
+      std::uint64_t word;
+      std::memcpy(&word, bytes, sizeof word);
+      return word;
+    };
+    // Eight bytes a step while none of them needs a reference (most values have none).
+    // Against one byte a step, this took a fifth off the instructions that build rows.
+    while (end - from >= 8 && !HoldsReferenceByte(word_at(from))) {
+      std::memcpy(at, from, 8);
+      at += 8;
+      from += 8;
+    }
+    // Fewer than eight left after bytes all copied as they are: one more step that
+    // ends at the value's end, writing the bytes before again the same.
+    const auto left = static_cast<std::size_t>(end - from);
+    if (left > 0 && left < 8 && value.text.size() >= 8 && !HoldsReferenceByte(word_at(end - 8))) {
+      std::memcpy(at - (8 - left), end - 8, 8);
+      at += left;
+      from = end;
     }
     for (; from != end; ++from) {
       const char byte = *from;
