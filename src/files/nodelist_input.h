@@ -3,7 +3,6 @@
 #pragma once
 
 #include <memory>
-#include <string>
 #include <string_view>
 
 #include "files/byte_source.h"
@@ -30,8 +29,6 @@ class NodelistInput : public ByteSource {
  private:
   std::unique_ptr<ByteSource> file_;
   std::unique_ptr<ByteSource> member_;  // the archive's member, when the file is one
-  std::string head_;                    // the file's first bytes, handed out first
-  std::size_t head_given_ = 0;
   NodelistChecksum checksum_;
   SourceStamp opened_;
 };

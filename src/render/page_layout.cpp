@@ -82,7 +82,7 @@ std::size_t MostBytes(std::string_view fixed) { return fixed.size(); }
 std::size_t MostBytes(Value value) { return kLongestReference * value.text.size(); }
 
 // Copies the pieces of a row into room made for them at their longest, escaping the
-// values byte by byte as they are copied.
+// values as they are copied.
 class RowWriter {
  public:
   explicit RowWriter(char* at) : at_(at) {}
