@@ -18,8 +18,14 @@ using testing::ReferenceLines;
 void CheckFailingLine(const FuzzInput& input, const RunOutcome& full) {
   const std::optional<std::string>& page = full.written;
   const std::vector<ReferenceLine> lines = ReferenceLines(input.nodelist);
+  // The footer is copied only after the list was read to its end and the end-of-list checks
+  // passed, and it may fail on its own: the list's cuts are run with a footer that copies
+  // whole, so that a run that gets past the failing line completes or is refused whole.
+  const TemplateCopy footer = CopiedTemplate(input.footer);
+  const std::string footer_copied = footer.complete ? input.footer : std::string();
   const auto cut = [&](std::size_t count) {
     FuzzInput shorter = input;
+    shorter.footer = footer_copied;
     shorter.nodelist.resize(count == 0 ? 0 : lines[count - 1].end);
     return shorter;
   };
@@ -34,6 +40,13 @@ void CheckFailingLine(const FuzzInput& input, const RunOutcome& full) {
   if (full.status == Number(Error::kDamagedNodelist) || IsPacked(input.nodelist) ||
       ChecksumOf(input.nodelist))
     return;
+  if (!footer.complete) {
+    FuzzInput whole_footer = input;
+    whole_footer.footer = footer_copied;
+    const RunOutcome without_failing_footer = RunOnce(whole_footer);
+    if (without_failing_footer.status != full.status || without_failing_footer.written != page)
+      return;  // the footer was read, so its own line failed, not one of the nodelist's
+  }
   RunOutcome good = RunOnce(cut(0));
   if (!read_through(good)) return;  // the failure does not come from the nodelist's lines
   RunOutcome bad = RunOnce(cut(lines.size()));
@@ -86,6 +99,7 @@ void CheckFailingLine(const FuzzInput& input, const RunOutcome& full) {
 }
 
 void CheckNoOverlongLineRead(const FuzzInput& input, const std::optional<std::string>& page) {
+  if (IsPacked(input.nodelist)) return;  // the list read is an archive's member
   bool overlong = false;
   for (const ReferenceLine& line : ReferenceLines(input.nodelist))
     overlong = overlong || line.bytes.size() > 32766;

@@ -25,11 +25,21 @@ void Replay(const std::string& bytes) {
 
 TEST(FuzzSeeds, EverySeedEndsAsItShouldAndKeepsEveryPromise) {
   const std::map<std::string, int> expected_status = {
-      {"complete-run.in", 0},    {"control-bytes.in", 0},        {"field-missing.in", 6},
-      {"line-ends.in", 0},       {"longest-lines.in", 0},        {"node-with-keyword.in", 6},
-      {"page-is-footer.in", 55}, {"page-names-a-folder.in", 76}, {"short-configuration.in", 62},
-      {"wildcards.in", 64},      {"checksum-stated.in", 0},      {"checksum-wrong.in", 80},
+      {"complete-run.in", 0},
+      {"control-bytes.in", 0},
+      {"field-missing.in", 6},
+      {"line-ends.in", 0},
+      {"longest-lines.in", 0},
+      {"node-with-keyword.in", 6},
+      {"page-is-footer.in", 55},
+      {"page-names-a-folder.in", 76},
+      {"short-configuration.in", 62},
+      {"wildcards.in", 64},
+      {"checksum-stated.in", 0},
+      {"checksum-wrong.in", 80},
       {"no-entry.in", 80},
+      {"failing-line-long-footer.in", 6},
+      {"footer-line-too-long.in", 5},
   };
   std::size_t seen = 0;
   for (const fs::directory_entry& entry : fs::directory_iterator(TABULON_FUZZ_SEEDS)) {
