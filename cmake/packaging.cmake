@@ -55,14 +55,13 @@ if(TABULON_DPKG_SHLIBDEPS)
 else()
   set(CPACK_DEBIAN_PACKAGE_DEPENDS "libc6, libstdc++6, libgcc-s1")
 endif()
-# libarchive is loaded when an archive is met, so no library check finds it: named here.
+# libarchive is loaded only when an archive is met, so no library check finds it, and a
+# plain list needs none: recommended, not required (without it an archive is refused
+# with 73).
 if(LIBARCHIVE_FOUND)
-  if(CPACK_DEBIAN_PACKAGE_DEPENDS)
-    string(APPEND CPACK_DEBIAN_PACKAGE_DEPENDS ", libarchive13")
-  else()
-    set(CPACK_DEBIAN_PACKAGE_DEPENDS "libarchive13")
-  endif()
+  set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "libarchive13")
 endif()
-# A Debian package names its licence share/doc/PACKAGE/copyright.
+# A Debian package states its licence in share/doc/PACKAGE/copyright, in the
+# machine-readable format; the file is written from LICENSE as the package is staged.
 set(CPACK_PRE_BUILD_SCRIPTS ${CMAKE_CURRENT_LIST_DIR}/deb_copyright.cmake)
 include(CPack)

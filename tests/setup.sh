@@ -15,6 +15,10 @@ command -v zip >/dev/null || missing+=(zip)
 command -v 7z >/dev/null || missing+=(p7zip-full)
 # The man page check renders it with groff.
 command -v groff >/dev/null || missing+=(groff-base)
+# The service's system call check, like the folder read error test, traces the program.
+# Its exposure and syntax checks need systemd-analyze, which comes with systemd itself:
+# not installed here (it is the init system), those checks report themselves skipped.
+command -v strace >/dev/null || missing+=(strace)
 # The real-terminal check runs the program in tmux.
 command -v tmux >/dev/null || missing+=(tmux)
 # The fuzz run builds with clang and links libFuzzer's runtime.

@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
-# Builds the Debian package in a scratch folder with cpack and checks its name, version
-# and file list, its copyright file (the project's MIT licence), its changelog, and the
-# /usr paths in its unit and man page, then runs the program it carries on the example
-# it carries.
+# Builds the Debian package in a scratch folder with cpack and checks its control
+# fields and file list, its copyright file (machine-readable, carrying the project's MIT
+# licence word for word), its changelog, and the /usr paths in its unit and man page,
+# then runs the program it carries on the example it carries.
 # Usage: deb_test.sh CPACK BUILD_DIR VERSION LICENSE
 # Exits 77 (skipped) where dpkg-deb is missing.
 set -euo pipefail
@@ -21,13 +21,29 @@ debs=("$tmp"/out/tabulon_"$version"_*.deb)
 [ ${#debs[@]} -eq 1 ] && [ -f "${debs[0]}" ] || fail "no single tabulon_${version}_*.deb: $(ls "$tmp/out")"
 deb=${debs[0]}
 
-[ "$(dpkg-deb -f "$deb" Package)" = tabulon ] || fail "the package is not named tabulon"
-[ "$(dpkg-deb -f "$deb" Version)" = "$version" ] || fail "the package's version is not $version"
-# The program loads libarchive when it meets an archive: the package must bring it.
-if grep -q '^LIBARCHIVE_FOUND:INTERNAL=1' "$build/CMakeCache.txt"; then
-  dpkg-deb -f "$deb" Depends | grep -q 'libarchive13' ||
-    fail "the package does not depend on libarchive13: $(dpkg-deb -f "$deb" Depends)"
-fi
+# The control fields: FIELD and the extended regular expression its whole value matches.
+# The program loads libarchive only when it meets an archive, and a plain list needs
+# none: the package recommends it (in a build that reads archives) and never depends on it.
+recommends=''
+grep -q '^LIBARCHIVE_FOUND:INTERNAL=1' "$build/CMakeCache.txt" && recommends=libarchive13
+package='[a-z0-9.+-]+( \([<>=]+ [^)]+\))?'
+while IFS='|' read -r field pattern; do
+  value=$(dpkg-deb -f "$deb" "$field")
+  grep -Eqx -- "$pattern" <<<"$value" || fail "the package's $field is '$value', not /$pattern/"
+done <<FIELDS
+Package|tabulon
+Version|${version//./[.]}
+Architecture|$(dpkg --print-architecture)
+Section|utils
+Priority|optional
+Maintainer|[^<>]+ <[^@<>]+@[^@<>]+>
+Depends|$package(, $package)*
+Recommends|$recommends
+FIELDS
+dpkg-deb -f "$deb" Depends | grep -Eq '(^|, )libc6( |,|$)' || fail "the package does not depend on libc6"
+! dpkg-deb -f "$deb" Depends | grep -q libarchive || fail "the package depends on libarchive: $(dpkg-deb -f "$deb" Depends)"
+[ "$(dpkg-deb -f "$deb" Description | head -n 1)" = 'converts a FidoNet nodelist into one HTML page' ] ||
+  fail "the package's description does not begin with its summary"
 
 dpkg-deb -c "$deb" | awk '{print $1, $6}' | sort -k2 >"$tmp/contents"
 expected="drwxr-xr-x ./usr/
@@ -57,12 +73,16 @@ diff <(echo "$expected") "$tmp/contents" >"$tmp/diff" ||
 
 dpkg-deb -x "$deb" "$tmp/root"
 copyright=$tmp/root/usr/share/doc/tabulon/copyright
-cmp -s "$licence" "$copyright" || fail "the package's copyright file is not the project's LICENSE"
-grep -qx 'Copyright (c) 2026 the Tabulon authors' "$copyright" && grep -q '^Permission is hereby granted, free of charge' "$copyright" ||
-  fail "the package's copyright file is not the MIT licence of the Tabulon authors"
+said=$(bash "$(dirname "$0")/copyright_check.sh" "$copyright" "$licence") ||
+  { echo "$said"; fail "the package's copyright file is not the machine-readable form of LICENSE"; }
 
-[ "$(gzip -dc "$tmp/root/usr/share/doc/tabulon/changelog.gz" | head -n 1)" = "tabulon ($version) unstable; urgency=medium" ] ||
+gzip -dc "$tmp/root/usr/share/doc/tabulon/changelog.gz" >"$tmp/changelog"
+[ "$(head -n 1 "$tmp/changelog")" = "tabulon ($version) unstable; urgency=medium" ] ||
   fail "the package's changelog does not begin with version $version"
+if command -v dpkg-parsechangelog >/dev/null; then
+  said=$(dpkg-parsechangelog -l "$tmp/changelog" --all 2>&1 >/dev/null) || true
+  [ -z "$said" ] || { echo "$said"; fail "dpkg-parsechangelog does not read the package's changelog cleanly"; }
+fi
 grep -qx "ExecStart=/usr/bin/tabulon /etc/tabulon/%i.cfg" "$tmp/root/usr/lib/systemd/system/tabulon@.service" ||
   fail "the packaged service does not run /usr/bin/tabulon"
 gzip -dc "$tmp/root/usr/share/man/man1/tabulon.1.gz" | grep -q '^\.I /usr/share/doc/tabulon/example/$' ||

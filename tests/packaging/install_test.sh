@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Installs the build, stripped, into a scratch prefix, checks that every file lands where
-# it belongs and that the man page and the units name that prefix's paths, and runs the
-# installed program on the installed example: its page must be the one the build tree's
-# program writes from the source example, the date line aside.
+# it belongs, as the install's messages name it, and that the man page and the units
+# name that prefix's paths, and runs the installed program on the installed example: its
+# page must be the one the build tree's program writes from the source example, the date
+# line aside.
 # Usage: install_test.sh CMAKE BUILD_DIR PROGRAM EXAMPLE_DIR
 set -euo pipefail
 cmake=$1 build=$2 program=$3 example=$4
@@ -14,6 +15,13 @@ fail() { echo "FAIL: $*" >&2; exit 1; }
   { cat "$tmp/install.log"; fail "cmake --install failed"; }
 prefix=$tmp/prefix
 doc=$prefix/share/doc/tabulon
+
+# The install's messages name the files as they landed (the man page and the changelog
+# as .gz), each once, and every file that landed is named.
+sed -n 's/^-- Installing: //p' "$tmp/install.log" | sort >"$tmp/named"
+find "$prefix" ! -type d | sort >"$tmp/landed"
+diff "$tmp/named" "$tmp/landed" >"$tmp/names.diff" ||
+  { cat "$tmp/names.diff"; fail "cmake --install's messages and the files installed differ (< named, > landed)"; }
 
 [ -x "$prefix/bin/tabulon" ] || fail "bin/tabulon is missing or not executable"
 [ "$(stat -c %s "$prefix/bin/tabulon")" -lt "$(stat -c %s "$program")" ] ||
