@@ -10,10 +10,10 @@
 
 #include "files/output_writer.h"
 #include "files/session.h"
+#include "run/screen_progress.h"
 #include "support/fake_platform.h"
 #include "support/forwarding_file_system.h"
 #include "support/memory_file_system.h"
-#include "run/screen_progress.h"
 
 namespace tabulon::bench {
 

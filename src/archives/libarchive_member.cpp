@@ -10,14 +10,12 @@
 #include <string>
 #include <vector>
 
+#include "archives/archive_member.h"
 #include "common/failure.h"
-#include "files/archive_member.h"
 #include "files/file_names.h"
 
 namespace tabulon {
 namespace {
-
-constexpr std::size_t kArchiveBlock = 64 * 1024;
 
 // The library is loaded when the first archive is met, not at the program's start:
 // linked, it and what it pulls in (compressors, XML, ICU) took about 2 MB of resident
@@ -147,13 +145,11 @@ class ArchiveMemberSource : public ByteSource {
   ByteSource& file_;
   std::string path_;
   std::unique_ptr<archive, ArchiveCloser> handle_;
-  std::vector<char> block_ = std::vector<char>(kArchiveBlock);
+  std::vector<char> block_ = std::vector<char>(kReadBlockSize);
   std::exception_ptr file_failure_;
 };
 
 }  // namespace
-
-bool ReadsArchives() { return true; }
 
 std::unique_ptr<ByteSource> OpenArchiveMember(ByteSource& archive, std::string_view archive_path,
                                               std::string_view member_pattern) {

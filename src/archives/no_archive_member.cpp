@@ -1,10 +1,8 @@
 // The archive reading of a build made without libarchive: every archive is refused.
+#include "archives/archive_member.h"
 #include "common/failure.h"
-#include "files/archive_member.h"
 
 namespace tabulon {
-
-bool ReadsArchives() { return false; }
 
 std::unique_ptr<ByteSource> OpenArchiveMember(ByteSource&, std::string_view archive_path,
                                               std::string_view) {

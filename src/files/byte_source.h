@@ -8,6 +8,10 @@
 
 namespace tabulon {
 
+// The block an input is read in: by the line reader, from an archive, and to the end of a
+// list whose checksum is still to be checked.
+inline constexpr std::size_t kReadBlockSize = 64 * 1024;
+
 // The size and modification time of the file a source reads, as they are now: a file
 // that changes while it is read shows another stamp at the end than at the start.
 struct SourceStamp {

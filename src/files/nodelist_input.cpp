@@ -4,8 +4,6 @@
 #include <string>
 
 #include "common/failure.h"
-#include "files/archive_kind.h"
-#include "files/archive_member.h"
 
 namespace tabulon {
 namespace {
@@ -26,9 +24,9 @@ std::string ReadHead(ByteSource& file, std::size_t size) {
 }  // namespace
 
 NodelistInput::NodelistInput(std::unique_ptr<ByteSource> file, std::string_view path,
-                             std::string_view member_pattern)
+                             std::string_view member_pattern, const ArchiveReader& archives)
     : file_(std::move(file)), opened_(file_->Stamp()) {
-  const ArchiveKind kind = KindOfFile(ReadHead(*file_, kSignatureLength));
+  const ArchiveKind kind = archives.KindOf(ReadHead(*file_, kSignatureLength));
   if (kind == ArchiveKind::kUnreadable)
     Raise(Error::kFeatureUnavailable, path,
           "an ARC or ARJ archive, which this program does not read; unpack it first");
@@ -37,7 +35,7 @@ NodelistInput::NodelistInput(std::unique_ptr<ByteSource> file, std::string_view 
   // a read that starts a few bytes into a page far more slowly (the whole list's copy
   // went from 2% of a run to about a third).
   if (!file_->Seek(0, SEEK_SET)) Raise(Error::kDeviceIoError, path);
-  if (kind == ArchiveKind::kReadable) member_ = OpenArchiveMember(*file_, path, member_pattern);
+  if (kind == ArchiveKind::kReadable) member_ = archives.OpenMember(*file_, path, member_pattern);
 }
 
 std::size_t NodelistInput::Read(char* buffer, std::size_t size) {

@@ -5,6 +5,7 @@
 #include <memory>
 #include <string_view>
 
+#include "files/archive_reader.h"
 #include "files/byte_source.h"
 #include "files/nodelist_crc.h"
 
@@ -12,11 +13,11 @@ namespace tabulon {
 
 class NodelistInput : public ByteSource {
  public:
-  // Reads the first bytes of `file` to tell an archive; `member_pattern` is what an
-  // archive's member must match. An archive of a kind not read raises 73, and so does
-  // any archive in a build that reads none; see OpenArchiveMember for the rest.
+  // Reads the first bytes of `file` to tell an archive by `archives`; `member_pattern`
+  // is what an archive's member must match. An archive of a kind not read raises 73;
+  // the reader's OpenMember raises the rest.
   NodelistInput(std::unique_ptr<ByteSource> file, std::string_view path,
-                std::string_view member_pattern);
+                std::string_view member_pattern, const ArchiveReader& archives);
 
   std::size_t Read(char* buffer, std::size_t size) override;
   // The file's stamp (an archive's, for a member).

@@ -28,7 +28,7 @@ void LocateNodelist(Session& session) {
   state.FoundNodelist = Text(LTrim(RTrim(UCase(session.chosen_on_disk))));
 }
 
-void OpenNodelist(Session& session) {
+void OpenNodelist(Session& session, const ArchiveReader& archives) {
   RunState& state = session.state;
   Text path = state.NodelistBase;
   AppendText(path, ".");
@@ -46,9 +46,10 @@ void OpenNodelist(Session& session) {
   // A path built from another file's extension can still name the old page.
   if (session.page.IsOldPage(source->id())) Raise(Error::kFileAlreadyOpen, opened);
   // An archive's member must match what the search looked for.
-  session.list_file.emplace(std::make_unique<NodelistInput>(std::move(source), opened,
-                                                            SplitPath(NodelistPattern(state)).name),
-                            opened);
+  session.list_file.emplace(
+      std::make_unique<NodelistInput>(std::move(source), opened,
+                                      SplitPath(NodelistPattern(state)).name, archives),
+      opened);
   session.list_line = 0;
 }
 
@@ -76,7 +77,7 @@ void CheckChecksum(Session& session) {
 
 void RefuseIfCut(Session& session) {
   if (!session.list_file || !Input(session).checksum().stated()) return;
-  std::string rest(64 * 1024, '\0');
+  std::string rest(kReadBlockSize, '\0');
   while (Input(session).Read(rest.data(), rest.size()) > 0) {
   }
   CheckChecksum(session);

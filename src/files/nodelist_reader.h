@@ -6,6 +6,7 @@
 
 namespace tabulon {
 
+class ArchiveReader;
 struct Session;
 
 // The pattern the nodelist is searched by: NodelistBase + ".*".
@@ -15,8 +16,9 @@ Text NodelistPattern(const RunState& state);
 // and the new page; FoundNodelist = the upper-cased name of the newest of them.
 void LocateNodelist(Session& session);
 // NodelistPath = NodelistBase + "." + the last three bytes of FoundNodelist; opens it,
-// or the member of the archive it is. Error 55 (File already open) when it is the old page.
-void OpenNodelist(Session& session);
+// or the member of the archive it is, read by `archives`. Error 55 (File already open)
+// when it is the old page.
+void OpenNodelist(Session& session, const ArchiveReader& archives);
 // CurrentLine = the next line of the nodelist; the session's line number counts it.
 void ReadListLine(Session& session);
 // After the last line: a list that changed while it was read, whose data do not give

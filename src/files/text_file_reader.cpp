@@ -14,12 +14,12 @@ constexpr char kLf = '\n';
 constexpr char kNul = '\0';
 constexpr char kEndOfData = '\x1a';
 
-constexpr std::size_t kBlockSize = 64 * 1024;
-
 }  // namespace
 
 TextFileReader::TextFileReader(std::unique_ptr<ByteSource> source, std::string_view named)
-    : source_(std::move(source)), named_(named), block_(std::make_unique<char[]>(kBlockSize + 1)) {}
+    : source_(std::move(source)),
+      named_(named),
+      block_(std::make_unique<char[]>(kReadBlockSize + 1)) {}
 TextFileReader::TextFileReader(TextFileReader&&) noexcept = default;
 TextFileReader& TextFileReader::operator=(TextFileReader&&) noexcept = default;
 TextFileReader::~TextFileReader() = default;
@@ -27,7 +27,7 @@ TextFileReader::~TextFileReader() = default;
 bool TextFileReader::Fill() {
   if (next_ < end_) return true;
   next_ = 0;
-  end_ = source_->Read(block_.get(), kBlockSize);
+  end_ = source_->Read(block_.get(), kReadBlockSize);
   block_[end_] = kNul;
   return end_ > 0;
 }

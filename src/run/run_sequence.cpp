@@ -3,6 +3,7 @@
 #include <new>
 #include <string>
 
+#include "archives/archive_reading.h"
 #include "common/failure.h"
 #include "failure/error_texts.h"
 #include "files/configuration.h"
@@ -43,7 +44,7 @@ void ReadAllLines(Session& session, Progress& progress) {
 void ReadNodelist(Session& session, Progress& progress) {
   RunState& state = session.state;
   try {
-    OpenNodelist(session);
+    OpenNodelist(session, ArchiveReading());
     NextStep(session);
     progress.Title(state);
     NextStep(session);

@@ -8,7 +8,6 @@
 #include <vector>
 
 #include "failure/error_texts.h"
-#include "support/fakes.h"
 #include "platform/memory_screen.h"
 #include "support/fakes.h"
 #include "support/memory_file_system.h"

@@ -17,6 +17,7 @@
 #include <string>
 #include <vector>
 
+#include "archives/archive_reading.h"
 #include "common/failure.h"
 #include "faults/acting_file_system.h"
 #include "faults/fault_world.h"
@@ -161,7 +162,7 @@ TEST(InputKinds, AnInputThatIsNoRegularFileIs75AtItsOpen) {
         Session session(fake.platform);
         session.state.NodelistBase = (dir / "nodelist").string();
         session.state.FoundNodelist = "NODELIST.233";
-        EXPECT_EQ(FailureOf([&] { OpenNodelist(session); }), 75);
+        EXPECT_EQ(FailureOf([&] { OpenNodelist(session, ArchiveReading()); }), 75);
         continue;
       }
       InProcessRun run(files);

@@ -8,6 +8,7 @@
 
 #include "files/nodelist_input.h"
 #include "support/nodelist_checksum.h"
+#include "support/plain_lists_only.h"
 #include "support/string_source.h"
 
 namespace tabulon {
@@ -116,7 +117,7 @@ TEST(NodelistCrc, TheDataAfterLineOneMustGiveTheStatedNumber) {
 TEST(NodelistCrc, TheInputChecksWhatTheReaderIsHanded) {
   const std::string good = WithChecksum(kList);
   NodelistInput input(std::make_unique<testing::StringSource>(good, 5), "nodelist.233",
-                      "nodelist.*");
+                      "nodelist.*", testing::PlainListsOnly());
   EXPECT_EQ(testing::ReadAll(input, 3), good);
   EXPECT_TRUE(input.checksum().Matches());
   EXPECT_EQ(input.checksum().stated(), input.checksum().computed());

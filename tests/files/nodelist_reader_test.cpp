@@ -7,6 +7,7 @@
 #include "files/output_writer.h"
 #include "files/session.h"
 #include "session_world.h"
+#include "support/plain_lists_only.h"
 
 namespace tabulon {
 namespace {
@@ -34,7 +35,7 @@ TEST_P(NodelistReaderTest, PassesOverThePageWithTheSameBaseName) {
   world().File("nodelist.233", "Zone,1,Zone_One,X,Y,0,300\r\n,5,Node,X,Y,0,300\r\n\x1a");
   LocateNodelist(s);
   EXPECT_EQ(s.state.FoundNodelist, "NODELIST.233");
-  OpenNodelist(s);
+  OpenNodelist(s, testing::PlainListsOnly());
   EXPECT_EQ(s.state.NodelistPath, "nodelist.233");
   std::vector<std::string> lines;
   while (!s.list_file->AtTextEnd()) {
@@ -83,7 +84,8 @@ TEST_P(NodelistReaderTest, SearchAndPath) {
     EXPECT_EQ(FailureOf([&] { LocateNodelist(s); }), c.locate_error) << "'" << c.base << "'";
     if (c.locate_error != 0) continue;
     EXPECT_EQ(s.state.FoundNodelist, c.found) << c.base;
-    EXPECT_EQ(FailureOf([&] { OpenNodelist(s); }), c.open_error) << c.base;
+    EXPECT_EQ(FailureOf([&] { OpenNodelist(s, testing::PlainListsOnly()); }), c.open_error)
+        << c.base;
     EXPECT_EQ(s.state.NodelistPath, c.path);
     if (c.open_error == 0) {
       ReadListLine(s);

@@ -6,12 +6,12 @@
 #include <gtest/gtest.h>
 
 #include "common/failure.h"
-
 #include "files/nodelist_reader.h"
 #include "files/session.h"
 #include "session_world.h"
 #include "support/fake_platform.h"
 #include "support/memory_file_system.h"
+#include "support/plain_lists_only.h"
 
 namespace tabulon {
 namespace {
@@ -185,7 +185,7 @@ TEST_P(OutputWriterTest, ThePageIsNeverTakenForTheNodelist) {
   LocateNodelist(s);
   ASSERT_EQ(s.state.FoundNodelist, "NODES.XHTM") << "neither the old page nor the new one is found";
   // "nodes.HTM": the old page under another case.
-  EXPECT_EQ(FailureOf([&] { OpenNodelist(s); }), 55);
+  EXPECT_EQ(FailureOf([&] { OpenNodelist(s, testing::PlainListsOnly()); }), 55);
 
   // The page's own path as the nodelist's: it is passed over, and nothing else matches.
   world().File("list.233", "Zone,1,Z,X,Y,0,300\r\n");
@@ -194,7 +194,7 @@ TEST_P(OutputWriterTest, ThePageIsNeverTakenForTheNodelist) {
   CopyHeader(same);
   LocateNodelist(same);
   EXPECT_EQ(same.state.FoundNodelist, "");
-  EXPECT_EQ(FailureOf([&] { OpenNodelist(same); }), 53);
+  EXPECT_EQ(FailureOf([&] { OpenNodelist(same, testing::PlainListsOnly()); }), 53);
   world().NewSession();
   EXPECT_EQ(world().Bytes("list.233"), "Zone,1,Z,X,Y,0,300\r\n");
 }

@@ -11,7 +11,6 @@
 #include <map>
 #include <string>
 
-#include "files/archive_member.h"
 #include "support/batch_process.h"
 #include "support/nodelist_checksum.h"
 #include "support/temp_dir.h"
@@ -79,7 +78,8 @@ Outcome RunOn(const std::vector<Candidate>& candidates) {
 }
 
 TEST(WholeNodelist, TheNewestCandidateIsRead) {
-  if (!ReadsArchives()) GTEST_SKIP() << "this build reads no archives (libarchive not found)";
+  if (!TABULON_READS_ARCHIVES)
+    GTEST_SKIP() << "this build reads no archives (libarchive not found)";
   if (!HaveZip()) GTEST_SKIP() << "zip not found: no archives to put in the folder";
   const std::string last = Week("351", "Last_Week_BBS");
   const std::string packed = Zipped(Week("358", "Packed_BBS"));
@@ -148,7 +148,8 @@ TEST(WholeNodelist, WhatIsNoWholeListKeepsTheOldPageWith80) {
 // The run of a sysop's nightly job on the inbound folder: this week's archive, last
 // week's list and a cut download of this week's list.
 TEST(WholeNodelist, AnInboundFolderGivesTheArchivesListOrKeepsTheOldPage) {
-  if (!ReadsArchives()) GTEST_SKIP() << "this build reads no archives (libarchive not found)";
+  if (!TABULON_READS_ARCHIVES)
+    GTEST_SKIP() << "this build reads no archives (libarchive not found)";
   if (!HaveZip()) GTEST_SKIP() << "zip not found: no archives to put in the folder";
   const std::string week = Week("358", "This_Week_BBS");
   const Candidate archive{"NODELIST.Z58", Zipped(week), 3000};

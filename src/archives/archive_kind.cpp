@@ -1,4 +1,4 @@
-#include "files/archive_kind.h"
+#include "archives/archive_kind.h"
 
 namespace tabulon {
 namespace {
@@ -7,6 +7,10 @@ constexpr std::string_view kZip("PK\x03\x04", 4);
 constexpr std::string_view kSevenZip("7z\xBC\xAF\x27\x1C", 6);
 constexpr std::string_view kRar("Rar!\x1A\x07", 6);
 constexpr std::string_view kArj("\x60\xEA", 2);
+
+// The input reads no more than kSignatureLength bytes to tell an archive.
+static_assert(kZip.size() <= kSignatureLength && kSevenZip.size() <= kSignatureLength &&
+              kRar.size() <= kSignatureLength && kArj.size() <= kSignatureLength);
 
 }  // namespace
 

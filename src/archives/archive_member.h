@@ -9,9 +9,6 @@
 
 namespace tabulon {
 
-// Whether this build reads archives at all.
-bool ReadsArchives();
-
 // A source of the first matching member of the archive `archive` reads (from its
 // start). No such member raises 53 naming the archive and what was looked for; a
 // damaged archive or member raises 80 with the archive library's reason; a build that

@@ -1,6 +1,6 @@
 // Nodelists inside archives: the member found by the search pattern wherever it sits,
 // streamed through; no member, a damaged archive and the archive kinds not read.
-#include "files/archive_member.h"
+#include "archives/archive_member.h"
 
 #include <gtest/gtest.h>
 
@@ -8,8 +8,9 @@
 #include <filesystem>
 #include <string>
 
+#include "archives/archive_kind.h"
+#include "archives/archive_reading.h"
 #include "common/failure.h"
-#include "files/archive_kind.h"
 #include "files/nodelist_input.h"
 #include "support/string_source.h"
 #include "support/temp_dir.h"
@@ -58,7 +59,8 @@ std::optional<Failure> FailureReading(const std::string& archive) {
 class ArchiveMember : public ::testing::Test {
  protected:
   void SetUp() override {
-    if (!ReadsArchives()) GTEST_SKIP() << "this build reads no archives (libarchive not found)";
+    if (!TABULON_READS_ARCHIVES)
+      GTEST_SKIP() << "this build reads no archives (libarchive not found)";
     if (!Have("zip")) GTEST_SKIP() << "zip not found: no ZIP archives to read";
   }
 };
@@ -133,7 +135,8 @@ TEST_F(ArchiveMember, NoMatchingMemberIs53AndADamagedArchive80) {
 // No RAR maker comes with Debian's main archive: the fixture is a RAR 4 archive written
 // by hand, with members stored, a readme first and the list in a DOS folder.
 TEST(ArchiveMemberRar, TheListInAStoredRarArchiveIsRead) {
-  if (!ReadsArchives()) GTEST_SKIP() << "this build reads no archives (libarchive not found)";
+  if (!TABULON_READS_ARCHIVES)
+    GTEST_SKIP() << "this build reads no archives (libarchive not found)";
   const std::string archive = testing::ReadFile(TABULON_FIXTURES "/archives/nodelist.rar");
   ASSERT_EQ(KindOfFile(archive), ArchiveKind::kReadable);
   StringSource file(archive, 100);
@@ -173,7 +176,8 @@ TEST(ArchiveKind, SignaturesTellTheArchives) {
 TEST(ArchiveKind, ArcAndArjAre73UnpackItFirst) {
   for (const std::string head : {"\x1a\x08NODELIST.358", "\x60\xEA\x26\x00\x0b"}) {
     try {
-      NodelistInput input(std::make_unique<StringSource>(head), "NODELIST.A58", "nodelist.*");
+      NodelistInput input(std::make_unique<StringSource>(head), "NODELIST.A58", "nodelist.*",
+                          ArchiveReading());
       ADD_FAILURE() << "read as a list";
     } catch (const Failure& failure) {
       EXPECT_EQ(failure.number(), 73);
@@ -184,7 +188,8 @@ TEST(ArchiveKind, ArcAndArjAre73UnpackItFirst) {
 }
 
 TEST(ArchiveKind, AnInputHandsOutAPlainListWhole) {
-  NodelistInput input(std::make_unique<StringSource>(kList, 2), "NODELIST.358", "nodelist.*");
+  NodelistInput input(std::make_unique<StringSource>(kList, 2), "NODELIST.358", "nodelist.*",
+                      ArchiveReading());
   EXPECT_EQ(ReadAll(input, 5), kList) << "the bytes read to tell an archive come first";
 }
 

@@ -2,15 +2,11 @@
 // program unpacks (ZIP, 7-Zip, RAR), or one of the old archive kinds it does not.
 #pragma once
 
-#include <cstddef>
 #include <string_view>
 
+#include "files/archive_reader.h"
+
 namespace tabulon {
-
-enum class ArchiveKind { kNone, kReadable, kUnreadable };
-
-// The most bytes any signature needs.
-inline constexpr std::size_t kSignatureLength = 6;
 
 ArchiveKind KindOfFile(std::string_view head);
 
