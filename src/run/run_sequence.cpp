@@ -141,49 +141,62 @@ struct Step {
 };
 
 // The run, in its fixed order.
+// clang-format off
 constexpr Step kSteps[] = {
-    {Concerns::kNoFile, TakeCommandLine}, {Concerns::kConfiguration, ReadConfiguration},
-    {Concerns::kPage, CheckPage},         {Concerns::kPage, OpenPage},
-    {Concerns::kHeader, CopyHeader},      {Concerns::kSearch, FindNodelist},
-    {Concerns::kNoFile, StartScreen},     {Concerns::kNodelist, OpenList},
-    {Concerns::kNodelist, ShowTitle},     {Concerns::kNodelist, WriteHead},
-    {Concerns::kNodelist, ReadAllLines},  {Concerns::kNodelist, CheckWholeList},
-    {Concerns::kNodelist, CloseList},     {Concerns::kNodelist, PrepareCompletion},
-    {Concerns::kNodelist, WriteFoot},     {Concerns::kFooter, CopyFooter},
-    {Concerns::kPage, PutPageInPlace},    {Concerns::kNoFile, TellCompletion},
+    {Concerns::kNoFile,        TakeCommandLine},
+    {Concerns::kConfiguration, ReadConfiguration},
+    {Concerns::kPage,          CheckPage},
+    {Concerns::kPage,          OpenPage},
+    {Concerns::kHeader,        CopyHeader},
+    {Concerns::kSearch,        FindNodelist},
+    {Concerns::kNoFile,        StartScreen},
+    {Concerns::kNodelist,      OpenList},
+    {Concerns::kNodelist,      ShowTitle},
+    {Concerns::kNodelist,      WriteHead},
+    {Concerns::kNodelist,      ReadAllLines},
+    {Concerns::kNodelist,      CheckWholeList},
+    {Concerns::kNodelist,      CloseList},
+    {Concerns::kNodelist,      PrepareCompletion},
+    {Concerns::kNodelist,      WriteFoot},
+    {Concerns::kFooter,        CopyFooter},
+    {Concerns::kPage,          PutPageInPlace},
+    {Concerns::kNoFile,        TellCompletion},
+};
+// clang-format on
+
+// The file as the run names it and, in the nodelist, the line last read from it.
+struct ConcernedFile {
+  Text path;  // empty for none
+  std::int64_t line = 0;
 };
 
-// Names the step's file in `failure` unless it names another; in the nodelist, with
-// the line last read from it.
-Failure& NameStepFile(Failure& failure, const Session& session, Concerns concerns) {
+ConcernedFile FileOf(const Session& session, Concerns concerns) {
   const RunState& state = session.state;
-  Text file;
-  std::int64_t line = 0;
   switch (concerns) {
     case Concerns::kNoFile:
-      return failure;
+      break;
     case Concerns::kConfiguration:
-      file = state.ConfigPath;
-      break;
+      return {state.ConfigPath};
     case Concerns::kPage:
-      file = session.page_path;
-      break;
+      return {session.page_path};
     case Concerns::kHeader:
-      file = kHeaderTemplate;
-      break;
+      return {Text(kHeaderTemplate)};
     case Concerns::kFooter:
-      file = kFooterTemplate;
-      break;
+      return {Text(kFooterTemplate)};
     case Concerns::kSearch:
-      file = NodelistPattern(state);
-      break;
+      return {NodelistPattern(state)};
     case Concerns::kNodelist:
-      file = state.NodelistPath;
-      line = session.nodelist.line;
-      break;
+      return {state.NodelistPath, session.nodelist.line};
   }
-  if (!failure.path().empty() && failure.path() != file) return failure;
-  return failure.Concerning(file).AtLine(line);
+  return {};
+}
+
+// `failure`, naming the step's file when it names none or names that file.
+Failure& Named(Failure& failure, const Session& session, Concerns concerns) {
+  const ConcernedFile file = FileOf(session, concerns);
+  if (failure.path().empty() || failure.path() == file.path)
+    failure.Concerning(file.path).AtLine(file.line);
+  return failure;
 }
 
 void RunSteps(Run& run) {
@@ -192,12 +205,12 @@ void RunSteps(Run& run) {
     try {
       step.does(run);
     } catch (Failure& failure) {
-      NameStepFile(failure, run.session, step.concerns);
+      Named(failure, run.session, step.concerns);
       throw;
     } catch (const std::bad_alloc&) {
       // No memory left for a line or a file's buffer.
       Failure failure(Error::kOutOfMemory);
-      throw NameStepFile(failure, run.session, step.concerns);
+      throw Named(failure, run.session, step.concerns);
     }
   }
 }
