@@ -68,8 +68,9 @@ void CheckChecksum(const RunState& state, const NodelistInput& input) {
 }  // namespace
 
 void RefuseIfCut(const RunState& state, NodelistInHand& list) {
-  if (!list.file || !list.file->input().checksum().stated()) return;
+  if (!list.file) return;
   NodelistInput& input = list.file->input();
+  if (!input.checksum().stated()) return;
   std::string rest(64 * 1024, '\0');
   while (input.Read(rest.data(), rest.size()) > 0) {
   }
