@@ -13,7 +13,7 @@ namespace {
 
 void BM_AppendOutputLine(benchmark::State& state) {
   BenchWorld world;
-  CopyHeader(world.session);
+  world.CopyHeader();
   const std::string row =
       state.range(0) == 0 ? std::string(
                                 "<tr><td>2:2410/5</td><td>Silent Chat BBS</td><td>Mary Major</td>"

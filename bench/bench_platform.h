@@ -9,8 +9,8 @@
 #include <vector>
 
 #include "files/output_writer.h"
-#include "files/session.h"
 #include "run/screen_progress.h"
+#include "run/session.h"
 #include "support/fake_platform.h"
 #include "support/forwarding_file_system.h"
 #include "support/memory_file_system.h"
@@ -49,7 +49,12 @@ struct BenchWorld {
   BenchWorld() : files(memory), fake(files), session(fake.platform) {
     memory.AddFile("header.txt", "<html><body>\r\n");
     session.state.OutputPath = std::string(kPageName);
-    CheckOutput(session);
+    CheckOutput(session.page, kPageName, session.state.ConfigPath);
+  }
+  // The new page made, and the header copied into it: ready for rows.
+  void CopyHeader() {
+    session.page.Open();
+    CopyTemplate(files, kHeaderTemplate, session.page, session.state.OutLine);
   }
   MemoryFileSystem memory;
   PageSinkFileSystem files;

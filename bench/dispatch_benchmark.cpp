@@ -14,7 +14,7 @@ namespace {
 
 void BM_DispatchLine_Nodelist(benchmark::State& state) {
   BenchWorld world;
-  CopyHeader(world.session);
+  world.CopyHeader();
   const auto& lines = ListLines();
   for (auto _ : state) {
     for (const std::string& line : lines) {
@@ -32,7 +32,7 @@ BENCHMARK(BM_DispatchLine_Nodelist)->Unit(benchmark::kMillisecond);
 // A node line of state.range(0) bytes with all its fields: one long row.
 void BM_DispatchLine_LongNode(benchmark::State& state) {
   BenchWorld world;
-  CopyHeader(world.session);
+  world.CopyHeader();
   const std::string line = LongNodeLine(static_cast<std::size_t>(state.range(0)), true);
   for (auto _ : state) {
     world.session.state.CurrentLine.assign(line);
@@ -46,7 +46,7 @@ BENCHMARK(BM_DispatchLine_LongNode)->Arg(100)->Arg(32000)->Unit(benchmark::kMicr
 // after 32,767 growing windows.
 void BM_DispatchLine_Overflow(benchmark::State& state, std::string line) {
   BenchWorld world;
-  CopyHeader(world.session);
+  world.CopyHeader();
   for (auto _ : state) {
     world.session.state.CurrentLine.assign(line);
     try {

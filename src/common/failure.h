@@ -5,7 +5,6 @@
 
 #include <cstdint>
 #include <exception>
-#include <new>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -49,20 +48,6 @@ class Failure : public std::exception {
 [[noreturn]] inline void Raise(Error error) { throw Failure(error); }
 [[noreturn]] inline void Raise(Error error, std::string_view path, std::string_view detail = {}) {
   throw Failure(error, std::string(path), std::string(detail));
-}
-
-// Runs `step`: what fails in it and names no file concerns `path`; no memory left for
-// it is error 7, concerning `path` too.
-template <class Step>
-void Concerning(std::string_view path, const Step& step) {
-  try {
-    step();
-  } catch (Failure& failure) {
-    failure.Concerning(path);
-    throw;
-  } catch (const std::bad_alloc&) {
-    throw Failure(Error::kOutOfMemory, std::string(path));
-  }
 }
 
 class BreakRequest : public std::exception {

@@ -1,6 +1,6 @@
 #include "files/configuration.h"
 
-#include "files/session.h"
+#include "files/text_file_reader.h"
 
 namespace tabulon {
 
@@ -8,11 +8,10 @@ void ReadCommandLine(RunState& state, std::string_view config_path) {
   state.ConfigPath = Text(config_path);
 }
 
-void LoadConfiguration(Session& session) {
-  RunState& state = session.state;
+void LoadConfiguration(FileSystem& files, RunState& state) {
   // Opened by the name as written: of two files whose names differ only in case, the
   // one written wins; a name no file has exactly finds one that differs only in case.
-  TextFileReader reader = OpenTextFile(session.platform.files, state.ConfigPath);
+  TextFileReader reader = OpenTextFile(files, state.ConfigPath);
   reader.ReadTextLine(state.NetworkName);
   reader.ReadTextLine(state.NodelistBase);
   reader.ReadTextLine(state.OutputPath);

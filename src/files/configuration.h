@@ -5,15 +5,14 @@
 #include <string_view>
 
 #include "common/run_state.h"
+#include "platform/file_system.h"
 
 namespace tabulon {
-
-struct Session;
 
 // ConfigPath = the configuration's path as the command line gave it, blanks and all.
 void ReadCommandLine(RunState& state, std::string_view config_path);
 // Reads NetworkName, NodelistBase and OutputPath, its first three lines, from the
-// configuration file.
-void LoadConfiguration(Session& session);
+// configuration file ConfigPath in `files`.
+void LoadConfiguration(FileSystem& files, RunState& state);
 
 }  // namespace tabulon

@@ -8,7 +8,6 @@
 #include "files/input_file.h"
 #include "files/nodelist_choice.h"
 #include "files/nodelist_input.h"
-#include "files/session.h"
 
 namespace tabulon {
 
@@ -18,25 +17,24 @@ Text NodelistPattern(const RunState& state) {
   return pattern;
 }
 
-void LocateNodelist(Session& session) {
-  RunState& state = session.state;
+void LocateNodelist(FileSystem& files, const SearchSkips& skips, RunState& state,
+                    NodelistInHand& list) {
   // The old and the new page may share the nodelist's base name; neither is a nodelist.
-  session.candidates =
-      FindCandidates(session.platform.files, NodelistPattern(state), session.page.Skips());
-  const std::optional<Candidate> chosen = ChooseNodelist(session.candidates);
-  session.chosen_on_disk = chosen ? chosen->name : Text();
-  state.FoundNodelist = Text(LTrim(RTrim(UCase(session.chosen_on_disk))));
+  list.candidates = FindCandidates(files, NodelistPattern(state), skips);
+  const std::optional<Candidate> chosen = ChooseNodelist(list.candidates);
+  list.chosen_on_disk = chosen ? chosen->name : Text();
+  state.FoundNodelist = Text(LTrim(RTrim(UCase(list.chosen_on_disk))));
 }
 
-void OpenNodelist(Session& session, const ArchiveReader& archives) {
-  RunState& state = session.state;
+void OpenNodelist(FileSystem& files, const OutputPage& page, RunState& state, NodelistInHand& list,
+                  const ArchiveReader& archives) {
   Text path = state.NodelistBase;
   AppendText(path, ".");
   AppendText(path, Right(state.FoundNodelist, 3));
   state.NodelistPath = std::move(path);
   std::unique_ptr<FileSource> source;
   try {
-    source = OpenInputFile(session.platform.files, state.NodelistPath);
+    source = OpenInputFile(files, state.NodelistPath);
   } catch (const Failure& failure) {
     // When the search found nothing, the path names no file: what failed is the search.
     if (!state.FoundNodelist.empty()) throw;
@@ -44,54 +42,49 @@ void OpenNodelist(Session& session, const ArchiveReader& archives) {
   }
   const Text& opened = state.NodelistPath;
   // A path built from another file's extension can still name the old page.
-  if (session.page.IsOldPage(source->id())) Raise(Error::kFileAlreadyOpen, opened);
+  if (page.IsOldPage(source->id())) Raise(Error::kFileAlreadyOpen, opened);
   // An archive's member must match what the search looked for.
-  session.list_file.emplace(
+  list.file.emplace(
       std::make_unique<NodelistInput>(std::move(source), opened,
                                       SplitPath(NodelistPattern(state)).name, archives),
       opened);
-  session.list_line = 0;
+  list.line = 0;
 }
 
-void ReadListLine(Session& session) {
-  ++session.list_line;
-  session.list_file->ReadTextLine(session.state.CurrentLine);
+void ReadListLine(RunState& state, NodelistInHand& list) {
+  ++list.line;
+  list.file->lines().ReadTextLine(state.CurrentLine);
 }
 
 namespace {
 
-// What the reader of the nodelist reads: the file, or the member of the archive it is.
-NodelistInput& Input(Session& session) {
-  return static_cast<NodelistInput&>(session.list_file->source());
-}
-
-void CheckChecksum(Session& session) {
-  const NodelistChecksum& checksum = Input(session).checksum();
+void CheckChecksum(const RunState& state, const NodelistInput& input) {
+  const NodelistChecksum& checksum = input.checksum();
   if (checksum.Matches()) return;
-  Raise(Error::kDamagedNodelist, session.state.NodelistPath,
+  Raise(Error::kDamagedNodelist, state.NodelistPath,
         "its data give checksum " + std::to_string(checksum.computed()) + ", line 1 states " +
             std::to_string(*checksum.stated()));
 }
 
 }  // namespace
 
-void RefuseIfCut(Session& session) {
-  if (!session.list_file || !Input(session).checksum().stated()) return;
+void RefuseIfCut(const RunState& state, NodelistInHand& list) {
+  if (!list.file) return;
+  NodelistInput& input = list.file->input();
+  if (!input.checksum().stated()) return;
   std::string rest(kReadBlockSize, '\0');
-  while (Input(session).Read(rest.data(), rest.size()) > 0) {
+  while (input.Read(rest.data(), rest.size()) > 0) {
   }
-  CheckChecksum(session);
+  CheckChecksum(state, input);
 }
 
-void CheckWholeNodelist(Session& session) {
-  NodelistInput& input = Input(session);
-  const Text& path = session.state.NodelistPath;
+void CheckWholeNodelist(const RunState& state, NodelistInHand& list, std::int64_t entry_rows) {
+  NodelistInput& input = list.file->input();
+  const Text& path = state.NodelistPath;
   if (input.Stamp() != input.opened())
     Raise(Error::kDamagedNodelist, path, "changed while it was read");
-  CheckChecksum(session);
-  const RowCounts& rows = session.rows;
-  if (rows.zone + rows.host + rows.node == 0)
-    Raise(Error::kDamagedNodelist, path, "no zone, host or node entry");
+  CheckChecksum(state, input);
+  if (entry_rows == 0) Raise(Error::kDamagedNodelist, path, "no zone, host or node entry");
 }
 
 }  // namespace tabulon

@@ -1,17 +1,14 @@
 #include "files/output_writer.h"
 
-#include <string>
-
 #include "common/failure.h"
-#include "files/session.h"
+#include "files/text_file_reader.h"
 
 namespace tabulon {
+
 Text EffectiveOutputName(std::string_view output_path) { return Text(LTrim(RTrim(output_path))); }
 
-void CheckOutput(Session& session) {
-  const RunState& state = session.state;
-  session.page.Check(EffectiveOutputName(state.OutputPath),
-                     {state.ConfigPath, "header.txt", "footer.txt"});
+void CheckOutput(OutputPage& page, std::string_view path, std::string_view config_path) {
+  page.Check(path, {config_path, kHeaderTemplate, kFooterTemplate});
 }
 
 void AppendOutputLine(OutputPage& page, Text& out_line) {
@@ -22,24 +19,12 @@ void AppendOutputLine(OutputPage& page, Text& out_line) {
   page.Write(out_line);
 }
 
-void CopyTemplate(Session& session, std::string_view name) {
-  RunState& state = session.state;
-  session.page.Open();
-  TextFileReader reader = OpenTextFile(session.platform.files, name);
-  // A line too long for the page concerns the template it came from.
-  Concerning(name, [&] {
-    while (!reader.AtTextEnd()) {
-      reader.ReadTextLine(state.OutLine);
-      AppendOutputLine(session.page, state.OutLine);
-    }
-  });
-}
-
-void CopyHeader(Session& session) { CopyTemplate(session, "header.txt"); }
-
-void CopyFooter(Session& session) {
-  CopyTemplate(session, "footer.txt");
-  session.warnings = session.page.Complete();
+void CopyTemplate(FileSystem& files, std::string_view name, OutputPage& page, Text& out_line) {
+  TextFileReader reader = OpenTextFile(files, name);
+  while (!reader.AtTextEnd()) {
+    reader.ReadTextLine(out_line);
+    AppendOutputLine(page, out_line);
+  }
 }
 
 }  // namespace tabulon

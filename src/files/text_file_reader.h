@@ -28,7 +28,6 @@ class TextFileReader {
   // Reads the next line into `line` (its buffer is reused): error 62 (Input past end
   // of file) when AtTextEnd is true, 5 for a line of more than 32,766 bytes.
   void ReadTextLine(Text& line);
-  ByteSource& source() { return *source_; }
 
  private:
   // Makes at least one unread byte available; false at the end of the file.

@@ -8,7 +8,7 @@
 #include "files/file_names.h"
 #include "files/nodelist_reader.h"
 #include "files/output_writer.h"
-#include "files/session.h"
+#include "run/session.h"
 
 namespace tabulon {
 namespace {
@@ -56,7 +56,7 @@ Text FailureLine(const Failure& failure, const Session& session) {
   if (!state.NodelistPath.empty() && file == state.NodelistPath) {
     file = NodelistName(session);
   } else if (!file.empty() &&
-             (file == state.ConfigPath || file == "header.txt" || file == "footer.txt")) {
+             (file == state.ConfigPath || file == kHeaderTemplate || file == kFooterTemplate)) {
     file = ResolvePath(session.platform.files, file);
   }
   if (file.empty()) file = kNoConfigurationNamed;
@@ -90,7 +90,7 @@ Text SignalName(int signal) {
 
 Text NodelistName(const Session& session) {
   const RunState& state = session.state;
-  const Text& on_disk = session.chosen_on_disk;
+  const Text& on_disk = session.nodelist.chosen_on_disk;
   const PathParts path = SplitPath(state.NodelistPath);
   // The search's name is the one opened unless the path took only part of its extension.
   if (on_disk.empty() || !SameNameFolded(path.name, on_disk)) return state.NodelistPath;

@@ -4,10 +4,10 @@
 
 #include "common/text.h"
 #include "files/output_writer.h"
-#include "files/session.h"
 #include "render/field_scanner.h"
 #include "render/page_layout.h"
 #include "run/progress.h"
+#include "run/session.h"
 
 namespace tabulon {
 namespace {

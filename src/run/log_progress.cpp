@@ -4,7 +4,6 @@
 #include <string>
 
 #include "common/failure.h"
-#include "files/output_writer.h"
 #include "run/event_lines.h"
 #include "run/progress_display.h"
 
@@ -33,12 +32,11 @@ void LogProgress::Put(std::string_view line) {
 
 void LogProgress::Title(const RunState& state) { Put(TitleText(ShownName(state.NetworkName))); }
 
-void LogProgress::Completion(const Session& session) {
-  const RowCounts& rows = session.rows;
-  Put(ShownName(NodelistName(session)) + " -> " +
-      ShownName(EffectiveOutputName(session.state.OutputPath)) + ": " + std::to_string(rows.zone) +
-      " zone, " + std::to_string(rows.host) + " host, " + std::to_string(rows.node) + " node and " +
-      std::to_string(rows.comment) + " comment rows");
+void LogProgress::Completion(const RunSummary& summary) {
+  const RowCounts& rows = summary.rows;
+  Put(ShownName(summary.nodelist) + " -> " + ShownName(summary.page) + ": " +
+      std::to_string(rows.zone) + " zone, " + std::to_string(rows.host) + " host, " +
+      std::to_string(rows.node) + " node and " + std::to_string(rows.comment) + " comment rows");
   Put(kCompletionText);
 }
 

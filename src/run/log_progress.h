@@ -24,7 +24,7 @@ class LogProgress final : public Progress {
   void PrepareCompletion() override {}
   // "NODELIST -> PAGE: Z zone, H host, N node and C comment rows", then
   // "Processing Completed!".
-  void Completion(const Session& session) override;
+  void Completion(const RunSummary& summary) override;
   void Warning(std::string_view line) override { log_.WriteErr(line); }
   void Failed(int, std::string_view line) override { log_.WriteErr(line); }
   void Stopped(int, std::string_view line) override { log_.WriteErr(line); }

@@ -1,8 +1,8 @@
 #include "run/page_table.h"
 
 #include "files/output_writer.h"
-#include "files/session.h"
 #include "render/page_layout.h"
+#include "run/session.h"
 
 namespace tabulon {
 

@@ -5,7 +5,7 @@
 #include <string_view>
 
 #include "common/run_state.h"
-#include "files/session.h"
+#include "run/run_summary.h"
 
 namespace tabulon {
 
@@ -23,7 +23,7 @@ class Progress {
   // Before the closing rows: the place and colour of the completion text.
   virtual void PrepareCompletion() = 0;
   // After the page is in place: "Processing Completed!" (and the log's summary).
-  virtual void Completion(const Session& session) = 0;
+  virtual void Completion(const RunSummary& summary) = 0;
   // A line of `EventLines` that warns and lets the run go on.
   virtual void Warning(std::string_view line) = 0;
   // The run has failed with `number`; `line` is its one line (see EventLines).

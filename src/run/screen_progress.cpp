@@ -19,7 +19,7 @@ void ScreenProgress::Node(const RunState& state) { ShowNode(state, console_, val
 
 void ScreenProgress::PrepareCompletion() { tabulon::PrepareCompletion(console_); }
 
-void ScreenProgress::Completion(const Session&) {
+void ScreenProgress::Completion(const RunSummary&) {
   ShowCompletion(console_);
   console_.Flush();
 }

@@ -18,7 +18,7 @@ class ScreenProgress final : public Progress {
   void Host(const RunState& state) override;
   void Node(const RunState& state) override;
   void PrepareCompletion() override;
-  void Completion(const Session& session) override;
+  void Completion(const RunSummary& summary) override;
   // A screen shows no warnings: the run's own screen tells what it reads.
   void Warning(std::string_view) override {}
   // The report, its wait, then `line` for standard error.

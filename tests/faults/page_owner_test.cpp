@@ -22,10 +22,9 @@
 #include "faults/acting_file_system.h"
 #include "faults/fault_world.h"
 #include "files/nodelist_reader.h"
-#include "files/session.h"
 #include "platform/posix_file_system.h"
 #include "support/failure_of.h"
-#include "support/fake_platform.h"
+#include "support/files_run.h"
 #include "support/temp_dir.h"
 
 namespace tabulon::testing {
@@ -158,11 +157,10 @@ TEST(InputKinds, AnInputThatIsNoRegularFileIs75AtItsOpen) {
       if (std::string_view(input) == "nodelist.233") {
         // The search passes over what is no regular file; one that turns into none
         // between the search and the open is refused there.
-        FakePlatform fake(files);
-        Session session(fake.platform);
-        session.state.NodelistBase = (dir / "nodelist").string();
-        session.state.FoundNodelist = "NODELIST.233";
-        EXPECT_EQ(FailureOf([&] { OpenNodelist(session, ArchiveReading()); }), 75);
+        FilesRun run(files);
+        run.state.NodelistBase = (dir / "nodelist").string();
+        run.state.FoundNodelist = "NODELIST.233";
+        EXPECT_EQ(FailureOf([&] { run.Open(ArchiveReading()); }), 75);
         continue;
       }
       InProcessRun run(files);

@@ -4,7 +4,6 @@
 
 #include <gtest/gtest.h>
 
-#include "files/session.h"
 #include "session_world.h"
 
 namespace tabulon {
@@ -27,9 +26,9 @@ class LoadConfigurationTest : public ::testing::TestWithParam<testing::SessionWo
   testing::SessionWorld& world() { return *world_; }
   // Runs the first two steps for `arguments`; the error number, 0 when none.
   int Load(std::string_view arguments) {
-    Session& session = world().NewSession();
-    ReadCommandLine(session.state, arguments);
-    return FailureOf([&] { LoadConfiguration(session); });
+    testing::FilesRun& run = world().NewSession();
+    ReadCommandLine(run.state, arguments);
+    return FailureOf([&] { run.Configure(); });
   }
   const RunState& state() { return world().session().state; }
 

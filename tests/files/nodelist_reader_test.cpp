@@ -4,10 +4,7 @@
 
 #include <gtest/gtest.h>
 
-#include "files/output_writer.h"
-#include "files/session.h"
 #include "session_world.h"
-#include "support/plain_lists_only.h"
 
 namespace tabulon {
 namespace {
@@ -27,26 +24,26 @@ TEST_P(NodelistReaderTest, PassesOverThePageWithTheSameBaseName) {
   world().File("header.txt", "<html>\r\n");
   world().File("footer.txt", "</html>\r\n");
   world().File("nodelist.html", "<p>old page</p>\r\n");  // first in directory order
-  Session& s = world().session();
+  testing::FilesRun& s = world().session();
   s.state.OutputPath = "nodelist.html";
   s.state.NodelistBase = "nodelist";
-  CheckOutput(s);
-  CopyHeader(s);  // the new page comes before the nodelist too
+  s.Check();
+  s.Header();  // the new page comes before the nodelist too
   world().File("nodelist.233", "Zone,1,Zone_One,X,Y,0,300\r\n,5,Node,X,Y,0,300\r\n\x1a");
-  LocateNodelist(s);
+  s.Locate();
   EXPECT_EQ(s.state.FoundNodelist, "NODELIST.233");
-  OpenNodelist(s, testing::PlainListsOnly());
+  s.Open();
   EXPECT_EQ(s.state.NodelistPath, "nodelist.233");
   std::vector<std::string> lines;
-  while (!s.list_file->AtTextEnd()) {
-    ReadListLine(s);
+  while (!s.nodelist.file->lines().AtTextEnd()) {
+    s.ReadLine();
     lines.push_back(s.state.CurrentLine);
   }
   EXPECT_EQ(lines, (std::vector<std::string>{"Zone,1,Zone_One,X,Y,0,300", ",5,Node,X,Y,0,300"}));
   s.state.OutLine = "<table>";
   AppendOutputLine(s.page, s.state.OutLine);
-  s.list_file.reset();
-  CopyFooter(s);
+  s.nodelist.file.reset();
+  s.Footer();
   EXPECT_EQ(world().Bytes("nodelist.html"), "<html>\r\n<table>\r\n</html>\r\n");
 }
 
@@ -79,16 +76,15 @@ TEST_P(NodelistReaderTest, SearchAndPath) {
       {"n?/nodelist", 64, "", "", 0},
   };
   for (const auto& c : cases) {
-    Session& s = world().NewSession();
+    testing::FilesRun& s = world().NewSession();
     s.state.NodelistBase = c.base;
-    EXPECT_EQ(FailureOf([&] { LocateNodelist(s); }), c.locate_error) << "'" << c.base << "'";
+    EXPECT_EQ(FailureOf([&] { s.Locate(); }), c.locate_error) << "'" << c.base << "'";
     if (c.locate_error != 0) continue;
     EXPECT_EQ(s.state.FoundNodelist, c.found) << c.base;
-    EXPECT_EQ(FailureOf([&] { OpenNodelist(s, testing::PlainListsOnly()); }), c.open_error)
-        << c.base;
+    EXPECT_EQ(FailureOf([&] { s.Open(); }), c.open_error) << c.base;
     EXPECT_EQ(s.state.NodelistPath, c.path);
     if (c.open_error == 0) {
-      ReadListLine(s);
+      s.ReadLine();
       EXPECT_EQ(s.state.CurrentLine, "line") << c.base;
     }
   }

@@ -13,17 +13,16 @@
 #include <vector>
 
 #include "common/failure.h"
-#include "files/nodelist_reader.h"
-#include "files/output_writer.h"
-#include "files/session.h"
 #include "support/failure_of.h"
-#include "support/fake_platform.h"
+#include "support/files_run.h"
 #include "support/forwarding_file_system.h"
+#include "support/memory_file_system.h"
 
 namespace tabulon {
 namespace {
 
 using testing::FailureOf;
+using testing::FilesRun;
 
 constexpr std::uint32_t kRunUser = 1000;
 constexpr std::uint32_t kWebUser = 33;
@@ -38,13 +37,12 @@ std::string NewPageName(const MemoryFileSystem& files) {
 
 // Runs the page's steps for `page` over `files`: check, header, footer.
 int WritePage(FileSystem& files, std::string_view page) {
-  FakePlatform fake(files);
-  Session session(fake.platform);
-  session.state.OutputPath = Text(page);
+  FilesRun run(files);
+  run.state.OutputPath = Text(page);
   return testing::FailureOf([&] {
-    CheckOutput(session);
-    CopyHeader(session);
-    CopyFooter(session);
+    run.Check();
+    run.Header();
+    run.Footer();
   });
 }
 
@@ -61,16 +59,15 @@ class OutputPageTest : public ::testing::Test {
 TEST_F(OutputPageTest, TheNewPageIsTheRunsAloneWhileItIsWritten) {
   for (const unsigned umask : {0u, 022u, 077u}) {
     files.SetUmask(umask);
-    FakePlatform fake(files);
-    Session session(fake.platform);
+    FilesRun run(files);
     const std::string page = "page" + std::to_string(umask) + ".html";
-    session.state.OutputPath = page;
-    CheckOutput(session);
-    CopyHeader(session);
+    run.state.OutputPath = page;
+    run.Check();
+    run.Header();
     const std::string made = NewPageName(files);
     ASSERT_FALSE(made.empty());
     EXPECT_EQ(files.Permissions(made), 0600u) << "umask " << umask;
-    CopyFooter(session);
+    run.Footer();
     EXPECT_EQ(files.Permissions(page), 0666u & ~umask) << "a new page: 0666 less the umask";
   }
 }
@@ -175,11 +172,10 @@ TEST_F(OutputPageTest, AFolderThatCannotBeReadIs57) {
   files.AddFile("nodelist.233", "");
   RefusingFileSystem failing(files);
   failing.list = EIO;
-  FakePlatform fake(failing);
-  Session session(fake.platform);
-  session.state.NodelistBase = "nodelist";
+  FilesRun run(failing);
+  run.state.NodelistBase = "nodelist";
   try {
-    LocateNodelist(session);
+    run.Locate();
     ADD_FAILURE() << "the search went on";
   } catch (const Failure& failure) {
     EXPECT_EQ(failure.number(), 57);
@@ -218,18 +214,17 @@ TEST_F(OutputPageTest, ACaseVariantThatCannotGoIsAWarningNotAFailure) {
   };
   files.AddFile("NODES.HTML", "old");
   NoUnlink keeping(files);
-  FakePlatform fake(keeping);
-  Session session(fake.platform);
-  session.state.OutputPath = "nodes.html";
-  CheckOutput(session);
-  CopyHeader(session);
-  EXPECT_EQ(FailureOf([&] { CopyFooter(session); }), 0);
+  FilesRun run(keeping);
+  run.state.OutputPath = "nodes.html";
+  run.Check();
+  run.Header();
+  EXPECT_EQ(FailureOf([&] { run.Footer(); }), 0);
   EXPECT_EQ(files.Contents("nodes.html"), "<html>\r\n</html>\r\n");
   EXPECT_EQ(files.Contents("NODES.HTML"), "old");
-  ASSERT_EQ(session.warnings.size(), 1u);
-  EXPECT_EQ(session.warnings[0].kind, PageWarning::Kind::kOldPageKept);
-  EXPECT_EQ(session.warnings[0].path, "NODES.HTML");
-  EXPECT_EQ(Number(session.warnings[0].error), 75);
+  ASSERT_EQ(run.warnings.size(), 1u);
+  EXPECT_EQ(run.warnings[0].kind, PageWarning::Kind::kOldPageKept);
+  EXPECT_EQ(run.warnings[0].path, "NODES.HTML");
+  EXPECT_EQ(Number(run.warnings[0].error), 75);
 }
 
 }  // namespace

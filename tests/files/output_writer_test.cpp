@@ -6,28 +6,26 @@
 #include <gtest/gtest.h>
 
 #include "common/failure.h"
-#include "files/nodelist_reader.h"
-#include "files/session.h"
 #include "session_world.h"
-#include "support/fake_platform.h"
+#include "support/files_run.h"
 #include "support/memory_file_system.h"
-#include "support/plain_lists_only.h"
 
 namespace tabulon {
 namespace {
 
 using testing::FailureOf;
+using testing::FilesRun;
 
 class OutputWriterTest : public ::testing::TestWithParam<testing::SessionWorldKind> {
  protected:
   void SetUp() override { world_ = GetParam().make(); }
   testing::SessionWorld& world() { return *world_; }
-  Session& session() { return world().session(); }
+  FilesRun& session() { return world().session(); }
   // A fresh run whose page is `output_path`, checked.
-  Session& Checked(std::string_view output_path) {
-    Session& s = world().NewSession();
+  FilesRun& Checked(std::string_view output_path) {
+    FilesRun& s = world().NewSession();
     s.state.OutputPath = Text(output_path);
-    CheckOutput(s);
+    s.Check();
     return s;
   }
   void Append(std::string_view line) {
@@ -47,7 +45,7 @@ TEST_P(OutputWriterTest, TheOldPageStaysUntilTheNewOneIsComplete) {
   const std::vector<std::string> before = world().Names();
   Checked("page.html");
   EXPECT_EQ(world().Names(), before) << "the checks change nothing";
-  CopyHeader(session());
+  session().Header();
   EXPECT_EQ(world().NewPage("page.html"), "<html>\r\n<body>\r\n");
   EXPECT_EQ(session().state.OutLine, "<body>\r\n") << "the last template line stays in OutLine";
   Append("<table>");
@@ -57,7 +55,7 @@ TEST_P(OutputWriterTest, TheOldPageStaysUntilTheNewOneIsComplete) {
   EXPECT_EQ(world().Bytes("page.html"), old_page);
   Append("");
   Append("</table>");
-  CopyFooter(session());
+  session().Footer();
   EXPECT_EQ(world().Bytes("page.html"),
             "<html>\r\n<body>\r\n<table>\r\n\r\n</table>\r\n</body>\r\n");
   EXPECT_EQ(world().Names(), before) << "no new page is left beside the page";
@@ -72,15 +70,15 @@ TEST_P(OutputWriterTest, ThePageTakesTheNameAsWrittenAndAnotherCaseGoes) {
   world().File("OTHER.HTML", "other, in capitals");
   const int entries = world().EntryCount();
   Checked("  Nodes.Html ");
-  CopyHeader(session());
-  CopyFooter(session());
+  session().Header();
+  session().Footer();
   EXPECT_EQ(world().Bytes("NODES.HTML"), std::nullopt);
   EXPECT_EQ(world().Bytes("Nodes.Html"), "h\r\n");
   EXPECT_EQ(world().EntryCount(), entries);
   // Both spellings there: the exact one is the old page, the other is left alone.
   Checked("OTHER.HTML");
-  CopyHeader(session());
-  CopyFooter(session());
+  session().Header();
+  session().Footer();
   EXPECT_EQ(world().Bytes("OTHER.HTML"), "h\r\n");
   EXPECT_EQ(world().Bytes("other.html"), "OTHER");
   EXPECT_EQ(world().EntryCount(), entries);
@@ -111,8 +109,9 @@ TEST_P(OutputWriterTest, TemplatesReachThePageAsTheReaderYieldsThem) {
   };
   for (const auto& c : cases) {
     world().File("t.txt", c.bytes);
-    Session& s = Checked("page.html");
-    CopyTemplate(s, "t.txt");
+    FilesRun& s = Checked("page.html");
+    s.page.Open();
+    CopyTemplate(s.files, "t.txt", s.page, s.state.OutLine);
     s.page.Complete();
     EXPECT_EQ(world().Bytes("page.html"), c.page) << c.what;
   }
@@ -146,10 +145,10 @@ TEST_P(OutputWriterTest, RefusedPagesLeaveEveryFileAsItWas) {
       {"Tabulon.CFG", 55},  // an input
   };
   for (const auto& c : cases) {
-    Session& s = world().NewSession();
+    FilesRun& s = world().NewSession();
     s.state.ConfigPath = "tabulon.cfg";
     s.state.OutputPath = c.output;
-    EXPECT_EQ(FailureOf([&] { CheckOutput(s); }), c.error) << "'" << c.output << "'";
+    EXPECT_EQ(FailureOf([&] { s.Check(); }), c.error) << "'" << c.output << "'";
   }
   world().NewSession();
   EXPECT_EQ(world().Names(), before) << "no file was created, changed or deleted";
@@ -160,12 +159,12 @@ TEST_P(OutputWriterTest, AFailedPageIsRemovedAndTheOldOneKept) {
   world().File("page.html", "old");
   world().File("footer.txt", "f\r\n");
   const std::vector<std::string> before = world().Names();
-  EXPECT_EQ(FailureOf([&] { CopyHeader(Checked("page.html")); }), 53) << "no header.txt";
+  EXPECT_EQ(FailureOf([&] { Checked("page.html").Header(); }), 53) << "no header.txt";
   world().NewSession();  // the run that failed goes, and its new page with it
   EXPECT_EQ(world().Names(), before);
 
   world().File("header.txt", "h\r\n");
-  CopyHeader(Checked("page.html"));
+  Checked("page.html").Header();
   Append(std::string(kMaxTextLength - 2, 'x'));
   EXPECT_EQ(FailureOf([&] { Append(std::string(kMaxTextLength - 1, 'y')); }), 5);
   EXPECT_EQ(world().NewPage("page.html"), "h\r\n" + std::string(kMaxTextLength - 2, 'x') + "\r\n")
@@ -179,22 +178,22 @@ TEST_P(OutputWriterTest, ThePageIsNeverTakenForTheNodelist) {
   world().File("header.txt", "h\r\n");
   world().File("nodes.htm", "<p>old page</p>\r\n");
   world().File("nodes.xhtm", "");
-  Session& s = Checked("nodes.htm");
+  FilesRun& s = Checked("nodes.htm");
   s.state.NodelistBase = "nodes";
-  CopyHeader(s);
-  LocateNodelist(s);
+  s.Header();
+  s.Locate();
   ASSERT_EQ(s.state.FoundNodelist, "NODES.XHTM") << "neither the old page nor the new one is found";
   // "nodes.HTM": the old page under another case.
-  EXPECT_EQ(FailureOf([&] { OpenNodelist(s, testing::PlainListsOnly()); }), 55);
+  EXPECT_EQ(FailureOf([&] { s.Open(); }), 55);
 
   // The page's own path as the nodelist's: it is passed over, and nothing else matches.
   world().File("list.233", "Zone,1,Z,X,Y,0,300\r\n");
-  Session& same = Checked("list.233");
+  FilesRun& same = Checked("list.233");
   same.state.NodelistBase = "list";
-  CopyHeader(same);
-  LocateNodelist(same);
+  same.Header();
+  same.Locate();
   EXPECT_EQ(same.state.FoundNodelist, "");
-  EXPECT_EQ(FailureOf([&] { OpenNodelist(same, testing::PlainListsOnly()); }), 53);
+  EXPECT_EQ(FailureOf([&] { same.Open(); }), 53);
   world().NewSession();
   EXPECT_EQ(world().Bytes("list.233"), "Zone,1,Z,X,Y,0,300\r\n");
 }
@@ -206,42 +205,41 @@ INSTANTIATE_TEST_SUITE_P(BothFileSystems, OutputWriterTest,
 // the permission bits the page ends with.
 class OutputWriterMemoryTest : public ::testing::Test {
  protected:
-  Session& Run(std::string_view output_path) {
-    session_ = std::make_unique<Session>(fake.platform);
+  FilesRun& Run(std::string_view output_path) {
+    session_ = std::make_unique<FilesRun>(files);
     session_->state.OutputPath = Text(output_path);
     return *session_;
   }
   void EndRun() { session_.reset(); }
 
-  FakePlatform fake;
-  MemoryFileSystem& files = fake.memory;
+  MemoryFileSystem files;
 
  private:
-  std::unique_ptr<Session> session_;
+  std::unique_ptr<FilesRun> session_;
 };
 
 TEST_F(OutputWriterMemoryTest, AReadOnlyPageIs75AndAFullDiskLeavesTheOldPage) {
   files.AddFile("header.txt", "h\r\n");
   files.AddFile("page.html", "old");
   files.SetReadOnly("page.html");
-  EXPECT_EQ(FailureOf([&] { CheckOutput(Run("page.html")); }), 75);
+  EXPECT_EQ(FailureOf([&] { Run("page.html").Check(); }), 75);
   EXPECT_EQ(files.Contents("page.html"), "old");
 
   files.SetReadOnly("page.html", false);
   files.AddFile("footer.txt", "f\r\n");
   const std::vector<std::string> before = files.Names();
-  Session& s = Run("page.html");
-  CheckOutput(s);
+  FilesRun& s = Run("page.html");
+  s.Check();
   // Room for the templates, the old page and one row: the page's lines wait in its
   // buffer, and the disk is found full when the buffer is written at the end.
   files.SetCapacity(3 + 3 + 3 + 3 + 5);
-  CopyHeader(s);
+  s.Header();
   s.state.OutLine = "row";
   AppendOutputLine(s.page, s.state.OutLine);
   s.state.OutLine = "second";
   AppendOutputLine(s.page, s.state.OutLine);
   try {
-    CopyFooter(s);
+    s.Footer();
     ADD_FAILURE() << "the full disk is no failure";
   } catch (const Failure& failure) {
     EXPECT_EQ(failure.number(), 61);
@@ -260,10 +258,10 @@ TEST_F(OutputWriterMemoryTest, ThePageKeepsTheOldPagesBitsOrTakesANewFilesBits) 
   files.SetMode("old.html", 0604);
   files.SetUmask(077);
   for (const char* page : {"old.html", "new.html"}) {
-    Session& s = Run(page);
-    CheckOutput(s);
-    CopyHeader(s);
-    CopyFooter(s);
+    FilesRun& s = Run(page);
+    s.Check();
+    s.Header();
+    s.Footer();
     EndRun();
   }
   EXPECT_EQ(files.Permissions("old.html"), 0604u);

@@ -7,11 +7,11 @@
 
 namespace tabulon::testing {
 
-Session& SessionWorld::session() { return session_ ? *session_ : NewSession(); }
+FilesRun& SessionWorld::session() { return session_ ? *session_ : NewSession(); }
 
-Session& SessionWorld::NewSession() {
+FilesRun& SessionWorld::NewSession() {
   // A page buffer of one byte: the new page holds each line as soon as it is handed over.
-  session_ = std::make_unique<Session>(fake_.platform, 1);
+  session_ = std::make_unique<FilesRun>(world_->files(), 1);
   return *session_;
 }
 

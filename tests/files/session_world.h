@@ -1,4 +1,4 @@
-// A directory of files and a Session over it, on the real disk (a scratch directory
+// A directory of files and a run's files over it, on the real disk (a scratch directory
 // made the current one) or in memory, so the files tests run on both alike.
 #pragma once
 
@@ -9,19 +9,17 @@
 #include <string_view>
 #include <vector>
 
-#include "files/session.h"
 #include "platform/file_system.h"
 #include "support/failure_of.h"
-#include "support/fake_platform.h"
 #include "support/file_system_world.h"
+#include "support/files_run.h"
 
 namespace tabulon::testing {
 
-// The files of a test and a Session over them.
+// The files of a test and a run over them.
 class SessionWorld {
  public:
-  explicit SessionWorld(std::unique_ptr<FileSystemWorld> world)
-      : world_(std::move(world)), fake_(world_->files()) {}
+  explicit SessionWorld(std::unique_ptr<FileSystemWorld> world) : world_(std::move(world)) {}
 
   FileSystem& files() { return world_->files(); }
   void Dir(const std::string& path) { world_->Dir(path); }
@@ -39,13 +37,12 @@ class SessionWorld {
   std::optional<std::string> NewPage(const std::string& page);
 
   // A fresh run over these files.
-  Session& session();
-  Session& NewSession();
+  FilesRun& session();
+  FilesRun& NewSession();
 
  private:
   std::unique_ptr<FileSystemWorld> world_;
-  FakePlatform fake_;  // over the world's files
-  std::unique_ptr<Session> session_;
+  std::unique_ptr<FilesRun> session_;
 };
 
 std::unique_ptr<SessionWorld> MakePosixSessionWorld();

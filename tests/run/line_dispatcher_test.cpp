@@ -12,8 +12,8 @@
 
 #include "common/failure.h"
 #include "common/text.h"
-#include "files/session.h"
 #include "run/screen_progress.h"
+#include "run/session.h"
 #include "support/fake_platform.h"
 #include "support/new_page.h"
 

@@ -50,6 +50,66 @@ TEST(RunSequenceTest, ABreakBeforeTheFirstStepTouchesNothing) {
   EXPECT_EQ(fake.keyboard.any_key_waits, 0) << "only Ctrl+C prompts";
 }
 
+// Memory that runs out in any step is error 7, and its line names the file of that
+// step: the configuration, the page, a template, the search's pattern or the nodelist
+// as found on disk.
+TEST(RunSequenceTest, RunningOutOfMemoryNamesTheFileOfTheStep) {
+  // Out of memory at the open of the input `input`, at the new page's creation, or at
+  // the listing of the nodelist's folder.
+  class ShortOfMemory : public ForwardingFileSystem {
+   public:
+    ShortOfMemory(MemoryFileSystem& files, std::string_view input, bool create, bool list)
+        : ForwardingFileSystem(files), input_(input), create_(create), list_(list) {}
+    int OpenForReading(std::string_view path, std::unique_ptr<File>& file) override {
+      if (path == input_) throw std::bad_alloc();
+      return ForwardingFileSystem::OpenForReading(path, file);
+    }
+    int CreateExclusiveAt(Folder& folder, std::string_view name, unsigned mode,
+                          std::unique_ptr<File>& file) override {
+      if (create_) throw std::bad_alloc();
+      return ForwardingFileSystem::CreateExclusiveAt(folder, name, mode, file);
+    }
+    int ListFolder(std::string_view path, std::vector<std::string>& names) override {
+      if (list_ && path == "lists/") throw std::bad_alloc();
+      return ForwardingFileSystem::ListFolder(path, names);
+    }
+
+   private:
+    std::string input_;
+    bool create_;
+    bool list_;
+  };
+  const struct {
+    const char* input;
+    bool create;
+    bool list;
+    const char* named;
+  } cases[] = {
+      {"tabulon.cfg", false, false, "tabulon.cfg"},
+      {"", true, false, "page.html"},
+      {"header.txt", false, false, "header.txt"},
+      {"", false, true, "lists/nodelist.*"},
+      {"lists/NODELIST.233", false, false, "lists/NODELIST.233"},
+      {"footer.txt", false, false, "footer.txt"},
+  };
+  for (const auto& c : cases) {
+    MemoryFileSystem memory;
+    memory.AddFile("tabulon.cfg", "Net\r\nlists/nodelist\r\npage.html\r\n");
+    memory.AddFile("header.txt", "<html>\r\n");
+    memory.AddFile("footer.txt", "</html>\r\n");
+    memory.AddDirectory("lists");
+    memory.AddFile("lists/NODELIST.233", ",1,a,b,c,d,9600\r\n");
+    ShortOfMemory files(memory, c.input, c.create, c.list);
+    FakePlatform fake(files);
+    MemoryLog log;
+    LogProgress progress(log);
+    EXPECT_EQ(RunConversion(fake.platform, progress, "tabulon.cfg"), 7) << c.named;
+    EXPECT_EQ(log.err, "tabulon: " + std::string(c.named) + ": Out of memory (error 7)\n");
+    EXPECT_EQ(memory.Contents("page.html"), std::nullopt) << c.named;
+    EXPECT_EQ(memory.OpenHandles(), 0) << c.named;
+  }
+}
+
 // A log whose standard output takes `taken` lines, then answers `error` for each.
 class FailingLog : public MemoryLog {
  public:
