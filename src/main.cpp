@@ -5,6 +5,7 @@
 
 #include <array>
 #include <charconv>
+#include <cstddef>
 #include <cstdlib>
 #include <exception>
 #include <memory>
@@ -40,8 +41,9 @@ void Put(int fd, std::string_view bytes) {
 const char* g_config_path = nullptr;
 
 void PutShownName(std::string_view name) {
-  std::array<char, 4> room;
-  for (const char byte : name) Put(STDERR_FILENO, tabulon::ShownByte(byte, room));
+  std::array<char, 8> room;
+  for (std::size_t at = 0; at < name.size();)
+    Put(STDERR_FILENO, tabulon::ShownPiece(name, at, room));
 }
 
 // The failure's one line for a failure before the run could be set up (no memory for

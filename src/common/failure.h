@@ -1,6 +1,7 @@
 // The two ways a run ends early: a Failure carries the error of what went wrong, the
-// file it concerns as the run named it, the nodelist line and what check failed; a
-// BreakRequest carries the signal (Ctrl+C, SIGTERM, SIGQUIT and the like) that stopped it.
+// file it concerns as the run named it and as found on disk, the line, what check failed
+// and what the system said; a BreakRequest carries the signal (Ctrl+C, SIGTERM, SIGQUIT
+// and the like) that stopped it.
 #pragma once
 
 #include <cstdint>
@@ -8,6 +9,7 @@
 #include <string>
 #include <string_view>
 #include <utility>
+#include <vector>
 
 #include "common/error.h"
 
@@ -22,18 +24,39 @@ class Failure : public std::exception {
   int number() const { return Number(error_); }
   // The file the failure concerns, as the run used it; empty when it names none.
   const std::string& path() const { return path_; }
-  // The 1-based nodelist line being handled; 0 when the failure is in no such line.
+  // The same file as found on disk, each component as the folder lists it: what the
+  // failure's line shows. The path as used when no other name was found.
+  const std::string& on_disk() const { return on_disk_.empty() ? path_ : on_disk_; }
+  // The 1-based line of the file being read; 0 when the failure is in no such line.
   std::int64_t line() const { return line_; }
   // What check failed or what the system said beyond the error's message; may be empty.
   const std::string& detail() const { return detail_; }
+  // The errno of the system call that failed; 0 when no call failed.
+  int system_error() const { return system_error_; }
+  // Where the file was looked for and where its name came from, in the order added.
+  const std::vector<std::string>& notes() const { return notes_; }
 
-  // Names the file, unless the failure names one already.
-  Failure& Concerning(std::string_view path) {
-    if (path_.empty()) path_.assign(path);
+  // Names the file as used and as found, unless the failure names one already.
+  Failure& Concerning(std::string_view path, std::string_view on_disk = {}) {
+    if (!path_.empty()) return *this;
+    path_.assign(path);
+    on_disk_.assign(on_disk);
+    return *this;
+  }
+  Failure& Found(std::string_view on_disk) {
+    on_disk_.assign(on_disk);
     return *this;
   }
   Failure& AtLine(std::int64_t line) {
     if (line_ == 0) line_ = line;
+    return *this;
+  }
+  Failure& SaidBySystem(int error) {
+    system_error_ = error;
+    return *this;
+  }
+  Failure& Note(std::string note) {
+    notes_.push_back(std::move(note));
     return *this;
   }
   const char* what() const noexcept override { return "tabulon failure"; }
@@ -41,8 +64,11 @@ class Failure : public std::exception {
  private:
   Error error_;
   std::string path_;
+  std::string on_disk_;
   std::string detail_;
   std::int64_t line_ = 0;
+  int system_error_ = 0;
+  std::vector<std::string> notes_;
 };
 
 [[noreturn]] inline void Raise(Error error) { throw Failure(error); }

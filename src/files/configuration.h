@@ -5,6 +5,7 @@
 #include <string_view>
 
 #include "common/run_state.h"
+#include "common/text.h"
 #include "platform/file_system.h"
 
 namespace tabulon {
@@ -12,7 +13,8 @@ namespace tabulon {
 // ConfigPath = the configuration's path as the command line gave it, blanks and all.
 void ReadCommandLine(RunState& state, std::string_view config_path);
 // Reads NetworkName, NodelistBase and OutputPath, its first three lines, from the
-// configuration file ConfigPath in `files`.
-void LoadConfiguration(FileSystem& files, RunState& state);
+// configuration file ConfigPath in `files`, and gives its path as found on disk. None
+// named: 52; fewer than three lines: 62, telling what they must be.
+Text LoadConfiguration(FileSystem& files, RunState& state);
 
 }  // namespace tabulon

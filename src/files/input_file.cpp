@@ -9,27 +9,27 @@
 namespace tabulon {
 
 FileSource::FileSource(FileSystem& files, std::unique_ptr<File> file, std::string_view named,
-                       FileId id)
-    : files_(files), file_(std::move(file)), named_(named), id_(id) {}
+                       std::string_view on_disk, FileId id)
+    : files_(files), file_(std::move(file)), named_(named), on_disk_(on_disk), id_(id) {}
 
 std::size_t FileSource::Read(char* buffer, std::size_t size) {
   std::size_t got = 0;
   if (const int error = file_->Read(buffer, size, got); error != 0)
-    RaiseErrno(files_, error, Access::kRead, named_);
+    RaiseErrno(files_, error, Access::kRead, named_, on_disk_);
   return got;
 }
 
 SourceStamp FileSource::Stamp() {
   FileStat stat;
   if (const int error = file_->Stat(stat); error != 0)
-    RaiseErrno(files_, error, Access::kRead, named_);
+    RaiseErrno(files_, error, Access::kRead, named_, on_disk_);
   return SourceStamp{stat.size, stat.modified_ns};
 }
 
 std::optional<std::int64_t> FileSource::Seek(std::int64_t offset, int whence) {
   std::int64_t position = 0;
   if (const int error = file_->Seek(offset, whence, position); error != 0)
-    RaiseErrno(files_, error, Access::kRead, named_);
+    RaiseErrno(files_, error, Access::kRead, named_, on_disk_);
   return position;
 }
 
@@ -37,9 +37,12 @@ std::unique_ptr<FileSource> OpenInputFile(FileSystem& files, std::string_view pa
   if (path.empty()) Raise(Error::kBadFileNameOrNumber, path);
   if (BadName(path)) Raise(Error::kBadFileName, path);
   const std::string name = ResolvePath(files, path);
+  const auto no_input = [&](std::string note) {
+    throw Failure(Error::kPathFileAccessError, std::string(path)).Found(name).Note(std::move(note));
+  };
   // A socket cannot even be opened; like a FIFO or a device it is no input.
   if (FileStat kind; files.Stat(name, kind) == 0 && kind.kind == FileKind::kSocket)
-    Raise(Error::kPathFileAccessError, path);
+    no_input("a socket, not a file");
   std::unique_ptr<File> file;
   if (const int error = files.OpenForReading(name, file); error != 0)
     RaiseErrno(files, error, Access::kOpenForReading, path, name);
@@ -48,10 +51,11 @@ std::unique_ptr<FileSource> OpenInputFile(FileSystem& files, std::string_view pa
     RaiseErrno(files, error, Access::kOpenForReading, path, name);
   // Only a regular file is an input: a folder, a FIFO or a device could hang the run
   // or never end.
-  if (stat.kind != FileKind::kFile) Raise(Error::kPathFileAccessError, path);
+  if (stat.kind == FileKind::kDirectory) no_input("a folder, not a file");
+  if (stat.kind != FileKind::kFile) no_input("a device or a FIFO, not a file");
   if (const int error = file->ClearNonBlocking(); error != 0)
     RaiseErrno(files, error, Access::kOpenForReading, path, name);
-  return std::make_unique<FileSource>(files, std::move(file), path, stat.id);
+  return std::make_unique<FileSource>(files, std::move(file), path, name, stat.id);
 }
 
 }  // namespace tabulon

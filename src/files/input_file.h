@@ -15,24 +15,28 @@ namespace tabulon {
 
 class FileSource : public ByteSource {
  public:
-  // `named`: the path as the run used it, which a failure names.
-  FileSource(FileSystem& files, std::unique_ptr<File> file, std::string_view named, FileId id);
+  // `named`: the path as the run used it; `on_disk`: as found, which a failure names.
+  FileSource(FileSystem& files, std::unique_ptr<File> file, std::string_view named,
+             std::string_view on_disk, FileId id);
   std::size_t Read(char* buffer, std::size_t size) override;
   SourceStamp Stamp() override;
   std::optional<std::int64_t> Seek(std::int64_t offset, int whence) override;
   // The file read, whatever name reached it.
   const FileId& id() const { return id_; }
+  // The path as found on disk, each component as its folder lists it.
+  const std::string& on_disk() const { return on_disk_; }
 
  private:
   FileSystem& files_;
   std::unique_ptr<File> file_;
   std::string named_;
+  std::string on_disk_;
   FileId id_;
 };
 
 // Opens `path` for reading, its name found by the name rules: empty -> 52, a wildcard
 // -> 64; what is no regular file after links are followed (a folder, a FIFO, a
-// device, a socket) -> 75, nothing read.
+// device, a socket) -> 75, nothing read. Failures name the path as found.
 std::unique_ptr<FileSource> OpenInputFile(FileSystem& files, std::string_view path);
 
 }  // namespace tabulon

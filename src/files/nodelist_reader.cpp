@@ -4,6 +4,7 @@
 #include <string>
 
 #include "common/failure.h"
+#include "files/file_errors.h"
 #include "files/file_names.h"
 #include "files/input_file.h"
 #include "files/nodelist_choice.h"
@@ -28,18 +29,18 @@ void LocateNodelist(FileSystem& files, const SearchSkips& skips, RunState& state
 
 void OpenNodelist(FileSystem& files, const OutputPage& page, RunState& state, NodelistInHand& list,
                   const ArchiveReader& archives) {
+  // When the search found nothing, what failed is the search.
+  if (state.FoundNodelist.empty()) {
+    const Text pattern = NodelistPattern(state);
+    const PathParts parts = SplitPath(pattern);
+    RaiseNotFound(files, pattern, ResolvePath(files, parts.directory) + Text(parts.name),
+                  "no file matches");
+  }
   Text path = state.NodelistBase;
   AppendText(path, ".");
   AppendText(path, Right(state.FoundNodelist, 3));
   state.NodelistPath = std::move(path);
-  std::unique_ptr<FileSource> source;
-  try {
-    source = OpenInputFile(files, state.NodelistPath);
-  } catch (const Failure& failure) {
-    // When the search found nothing, the path names no file: what failed is the search.
-    if (!state.FoundNodelist.empty()) throw;
-    throw Failure(failure.error(), NodelistPattern(state), failure.detail());
-  }
+  std::unique_ptr<FileSource> source = OpenInputFile(files, state.NodelistPath);
   const Text& opened = state.NodelistPath;
   // A path built from another file's extension can still name the old page.
   if (page.IsOldPage(source->id())) Raise(Error::kFileAlreadyOpen, opened);

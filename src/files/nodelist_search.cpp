@@ -29,7 +29,7 @@ std::vector<Candidate> FindCandidates(FileSystem& files, std::string_view patter
   std::vector<std::string> names;
   if (const int error = files.ListFolder(directory, names); error != 0) {
     if (error == ENOENT || error == ENOTDIR) return {};
-    RaiseErrno(files, error, Access::kSearch, pattern, directory);
+    RaiseErrno(files, error, Access::kSearch, pattern, directory + std::string(parts.name));
   }
   std::vector<Candidate> found;
   for (std::string& name : names) {

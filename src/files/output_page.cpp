@@ -45,7 +45,13 @@ OutputPage::OutputPage(FileSystem& files, std::size_t buffer_size)
 OutputPage::~OutputPage() { Discard(); }
 
 void OutputPage::Fail(int error, Access access) {
-  RaiseErrno(files_, error, access, path_, folder_ + name_);
+  RaiseErrno(files_, error, access, path_, OnDisk());
+}
+
+Text OutputPage::OnDisk() const { return folder_ + (old_name_.empty() ? name_ : old_name_); }
+
+void OutputPage::Refuse(Error error, std::string why) const {
+  throw Failure(error, path_).Found(OnDisk()).Note(std::move(why));
 }
 
 void OutputPage::Check(std::string_view path, std::initializer_list<std::string_view> inputs) {
@@ -57,9 +63,10 @@ void OutputPage::Check(std::string_view path, std::initializer_list<std::string_
   // A path that ends in "/" is all folder.
   folder_ = Text(SplitPath(on_disk).directory);
   name_ = Text(SplitPath(path).name);
-  if (!DirectoryExists(files_, folder_)) Raise(Error::kPathNotFound, path);
+  if (!DirectoryExists(files_, folder_)) RaiseErrno(files_, ENOENT, Access::kOpenForWriting, path, on_disk);
   // "site/", "site/." and "site/.." name a folder, whether or not it exists.
-  if (name_.empty() || name_ == "." || name_ == "..") Raise(Error::kPathFileAccessError, path);
+  if (name_.empty() || name_ == "." || name_ == "..")
+    Refuse(Error::kPathFileAccessError, "it names a folder, not a page");
   if (const int error = files_.OpenFolder(folder_, folder_handle_); error != 0)
     Fail(error, Access::kOpenForWriting);
   old_name_ = Text(SplitPath(on_disk).name);
@@ -70,18 +77,26 @@ void OutputPage::Check(std::string_view path, std::initializer_list<std::string_
   }
   // Writing through a link would put the page where the link points; a device or a
   // FIFO is no page to replace.
-  if (old.kind != FileKind::kFile) Raise(Error::kPathFileAccessError, path);
+  if (old.kind == FileKind::kLink)
+    Refuse(Error::kPathFileAccessError, "a symbolic link, which the page never replaces");
+  if (old.kind == FileKind::kDirectory) Refuse(Error::kPathFileAccessError, "a folder, not a page");
+  if (old.kind != FileKind::kFile)
+    Refuse(Error::kPathFileAccessError, "a device, a FIFO or a socket, not a page");
   for (const std::string_view input : inputs)
-    if (IdentifyFile(files_, input) == old.id) Raise(Error::kFileAlreadyOpen, path);
+    if (IdentifyFile(files_, input) == old.id)
+      Refuse(Error::kFileAlreadyOpen, "the page is one of the run's inputs");
   // In a shared folder with the sticky bit, another account's file is not this run's
   // page, whatever its name.
   FileStat folder;
   if (const int error = files_.StatAt(*folder_handle_, ".", folder); error != 0)
     Fail(error, Access::kOpenForWriting);
   if ((folder.mode & kStickyBit) != 0 && old.uid != files_.UserId())
-    Raise(Error::kPathFileAccessError, path);
+    Refuse(Error::kPathFileAccessError,
+           "another user's file, in a folder where only its owner may replace it");
   if (const int error = files_.WriteAccessAt(*folder_handle_, old_name_); error != 0)
-    Raise(error == EROFS ? Error::kPermissionDenied : Error::kPathFileAccessError, path);
+    throw Failure(ErrorOf(error, Access::kOpenForWriting), path_)
+        .Found(OnDisk())
+        .SaidBySystem(error);
   old_ = old;
   // The old page's access ACL, when it has one, is taken over by the new page.
   std::unique_ptr<File> reading;
@@ -100,6 +115,12 @@ void OutputPage::Open() {
     // Exclusive: an entry of that name, a dangling link included, makes it fail.
     const int error = files_.CreateExclusiveAt(*folder_handle_, name, kTemporaryMode, new_);
     if (error == EEXIST && attempt < kTries) continue;
+    // What refuses a new file in it is the folder.
+    if (error == EACCES || error == EPERM)
+      throw Failure(ErrorOf(error, Access::kOpenForWriting), path_)
+          .Found(FolderShown(files_, folder_))
+          .SaidBySystem(error)
+          .Note("this folder may not be written, so " + OnDisk() + " cannot be made in it");
     if (error != 0) Fail(error, Access::kOpenForWriting);
     new_name_ = std::move(name);
     made_ = true;
@@ -149,7 +170,7 @@ void OutputPage::WriteBuffer() {
       // Nothing more can be done for the page; the disk-full error still stands.
     }
     new_.reset();
-    Raise(Error::kDiskFull, path_);
+    throw Failure(Error::kDiskFull, path_).Found(OnDisk()).SaidBySystem(error);
   }
   Fail(error, Access::kWrite);
 }
@@ -193,7 +214,9 @@ void OutputPage::CheckStillOurs() {
   const int error = files_.StatAt(*folder_handle_, new_name_, now);
   if (error != 0 && error != ENOENT) Fail(error, Access::kOpenForWriting);
   if (error != 0 || now.kind != FileKind::kFile || now.id != new_id_)
-    Raise(DirectoryExists(files_, folder_) ? Error::kFileNotFound : Error::kPathNotFound, path_);
+    throw Failure(ErrorOf(ENOENT, Access::kWrite, DirectoryExists(files_, folder_)), path_)
+        .Found(OnDisk())
+        .Note("the new page was removed or replaced while it was written");
 }
 
 std::vector<PageWarning> OutputPage::Complete() {
@@ -226,14 +249,14 @@ std::vector<PageWarning> OutputPage::Complete() {
   if (const int error = files_.SyncFolder(*folder_handle_);
       error != 0 && error != EBADF && error != EINVAL)
     warnings.push_back({PageWarning::Kind::kFolderNotOnDisk, folder_.empty() ? Text(".") : folder_,
-                        ErrorOf(files_, error, Access::kWrite, folder_)});
+                        ErrorOf(error, Access::kWrite)});
   if (old_ && old_name_ != name_) {
     FileStat now;
     if (files_.StatAt(*folder_handle_, old_name_, now) == 0 && now.id == old_->id) {
       if (const int error = files_.UnlinkAt(*folder_handle_, old_name_);
           error != 0 && error != ENOENT)
         warnings.push_back({PageWarning::Kind::kOldPageKept, folder_ + old_name_,
-                            ErrorOf(files_, error, Access::kDelete, folder_ + old_name_)});
+                            ErrorOf(error, Access::kDelete)});
     }
   }
   return warnings;

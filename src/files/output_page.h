@@ -86,6 +86,9 @@ class OutputPage {
   // True once the new page has been renamed into place: the run is then complete,
   // whatever signal comes after.
   bool completed() const { return completed_; }
+  // After Check: the page's path as found on disk, its folder and the old page's
+  // name when there is one under another case.
+  Text OnDisk() const;
   // True when `id` is the old page.
   bool IsOldPage(const FileId& id) const { return old_ && old_->id == id; }
 
@@ -101,6 +104,8 @@ class OutputPage {
   void CheckStillOurs();
   // Raises the error of `error`, naming the page.
   [[noreturn]] void Fail(int error, Access access);
+  // Raises `error`, naming the page as found, with why it is refused.
+  [[noreturn]] void Refuse(Error error, std::string why) const;
 
   FileSystem& files_;
   std::size_t capacity_;

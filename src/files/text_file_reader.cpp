@@ -16,9 +16,11 @@ constexpr char kEndOfData = '\x1a';
 
 }  // namespace
 
-TextFileReader::TextFileReader(std::unique_ptr<ByteSource> source, std::string_view named)
+TextFileReader::TextFileReader(std::unique_ptr<ByteSource> source, std::string_view named,
+                               std::string_view on_disk)
     : source_(std::move(source)),
       named_(named),
+      on_disk_(on_disk),
       block_(std::make_unique<char[]>(kReadBlockSize + 1)) {}
 TextFileReader::TextFileReader(TextFileReader&&) noexcept = default;
 TextFileReader& TextFileReader::operator=(TextFileReader&&) noexcept = default;
@@ -40,7 +42,8 @@ bool TextFileReader::AtTextEnd() {
 
 void TextFileReader::ReadTextLine(Text& line) {
   line.clear();
-  if (AtTextEnd()) Raise(Error::kInputPastEndOfFile, named_);
+  if (AtTextEnd()) throw Failure(Error::kInputPastEndOfFile, named_).Found(on_disk_);
+  ++lines_;
   for (;;) {
     if (!Fill()) {
       ended_ = true;
@@ -51,7 +54,7 @@ void TextFileReader::ReadTextLine(Text& line) {
     const char* const block = block_.get();
     const std::size_t scan = next_ + std::strcspn(block + next_, "\r\n\x1a");
     if (scan > next_) {
-      if (line.size() + (scan - next_) > kMaxLineLength) Raise(Error::kIllegalFunctionCall, named_);
+      if (line.size() + (scan - next_) > kMaxLineLength) throw Failure(Error::kIllegalFunctionCall, named_).Found(on_disk_).AtLine(lines_);
       line.append(block + next_, scan - next_);
       next_ = scan;
       if (scan == end_) continue;  // the block ran out before a decisive byte
@@ -80,7 +83,9 @@ void TextFileReader::ReadTextLine(Text& line) {
 }
 
 TextFileReader OpenTextFile(FileSystem& files, std::string_view path) {
-  return TextFileReader(OpenInputFile(files, path), path);
+  std::unique_ptr<FileSource> source = OpenInputFile(files, path);
+  const std::string on_disk = source->on_disk();
+  return TextFileReader(std::move(source), path, on_disk);
 }
 
 }  // namespace tabulon

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <memory>
 #include <string_view>
 
@@ -16,8 +17,10 @@ inline constexpr std::size_t kMaxLineLength = 32766;
 
 class TextFileReader {
  public:
-  // Reads `source`, which it owns; `named` is the file a failure of a line names.
-  TextFileReader(std::unique_ptr<ByteSource> source, std::string_view named);
+  // Reads `source`, which it owns; `named` is the file a failure of a line names, as
+  // used and as found on disk (`named` when `on_disk` is empty).
+  TextFileReader(std::unique_ptr<ByteSource> source, std::string_view named,
+                 std::string_view on_disk = {});
   TextFileReader(TextFileReader&&) noexcept;
   TextFileReader& operator=(TextFileReader&&) noexcept;
   ~TextFileReader();
@@ -27,6 +30,7 @@ class TextFileReader {
   bool AtTextEnd();
   // Reads the next line into `line` (its buffer is reused): error 62 (Input past end
   // of file) when AtTextEnd is true, 5 for a line of more than 32,766 bytes.
+  // The failure names the line read (1-based).
   void ReadTextLine(Text& line);
 
  private:
@@ -35,11 +39,13 @@ class TextFileReader {
 
   std::unique_ptr<ByteSource> source_;
   Text named_;
+  Text on_disk_;
   // The block read ahead, with a NUL after the bytes it holds.
   std::unique_ptr<char[]> block_;
   std::size_t next_ = 0;  // first unread byte of the block
   std::size_t end_ = 0;   // bytes held in the block
   bool ended_ = false;    // the end of the file or a 0x1A was met; never cleared
+  std::int64_t lines_ = 0;  // lines begun so far
 };
 
 // A reader of the input file `path` (OpenInputFile).

@@ -99,6 +99,8 @@ class FileSystem {
   // The process's file mode creation mask, and the user it runs as.
   virtual unsigned Umask() = 0;
   virtual std::uint32_t UserId() = 0;
+  // The absolute path of the process's current folder (getcwd).
+  virtual int CurrentFolder(std::string& path) = 0;
 };
 
 }  // namespace tabulon

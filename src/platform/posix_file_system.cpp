@@ -7,6 +7,8 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdlib>
+#include <memory>
 #include <string>
 
 #include "common/failure.h"
@@ -262,5 +264,12 @@ unsigned PosixFileSystem::Umask() {
 }
 
 std::uint32_t PosixFileSystem::UserId() { return ::geteuid(); }
+
+int PosixFileSystem::CurrentFolder(std::string& path) {
+  std::unique_ptr<char, decltype(&std::free)> name(::getcwd(nullptr, 0), &std::free);
+  if (!name) return errno;
+  path = name.get();
+  return 0;
+}
 
 }  // namespace tabulon

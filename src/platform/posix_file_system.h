@@ -23,6 +23,7 @@ class PosixFileSystem : public FileSystem {
   int SyncFolder(Folder& folder) override;
   unsigned Umask() override;
   std::uint32_t UserId() override;
+  int CurrentFolder(std::string& path) override;
 };
 
 }  // namespace tabulon

@@ -1,8 +1,10 @@
 // The one line per event that a run writes to standard error, each "tabulon: ..."
-// without its line end, and every name in them shown safely (control bytes as \xHH).
+// without its line end, and every name in them shown safely (control bytes, bytes that
+// are not UTF-8 and the C1 controls as \xHH).
 #pragma once
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
 #include <string_view>
 
@@ -20,18 +22,23 @@ inline constexpr std::string_view kStandardOutput = "(standard output)";
 // What the line of a failure that came after the new page was put in place ends with.
 inline constexpr std::string_view kPagePublished = "the page was published";
 
-// `name` with each byte below 0x20 and 0x7F written as \xHH (two upper-case hex
+// `name` with each byte below 0x20, 0x7F, each byte that is not part of a well-formed
+// UTF-8 character and each byte of U+0080..U+009F written as \xHH (two upper-case hex
 // digits), so that no name read from a disk can end a log line or move a terminal.
 Text ShownName(std::string_view name);
-// How ShownName shows one byte: itself, or \xHH, in `room`. Takes no memory, for the
-// report written before the run is set up.
-std::string_view ShownByte(char byte, std::array<char, 4>& room);
+// How ShownName shows the character or byte at `at` of `name` (`at` < its size): in
+// `room` or as a view of `name`; moves `at` past it. Takes no memory, for the report
+// written before the run is set up.
+std::string_view ShownPiece(std::string_view name, std::size_t& at, std::array<char, 8>& room);
+// ShownName, in single quotes when a blank begins or ends the path, or one of its
+// names or its base name before the extension, so that the blank shows.
+Text ShownPath(std::string_view path);
 
-// "tabulon: FILE: MESSAGE (error N)", with ", line N" after FILE for a nodelist line
-// (`line` > 0) and ": DETAIL" at the end when there is one.
-Text FailureLine(std::string_view file, std::int64_t line, int number, std::string_view detail);
-// The failure's line, naming the file it concerns as found on disk.
-Text FailureLine(const Failure& failure, const Session& session);
+// "tabulon: FILE[, line N]: MESSAGE (error N)[: DETAIL]": FILE as the failure found it
+// on disk (kNoConfigurationNamed for none), the line of that file when the failure has
+// one, and DETAIL the failure's own detail, the system's words for its errno and its
+// notes, in that order, apart by "; ". Resolves nothing.
+Text FailureLine(const Failure& failure);
 // "tabulon: stopped by SIGTERM; the page was not replaced" (or "was published" for a
 // signal that came after the page was put in place).
 Text StoppedLine(int signal, bool published);

@@ -1,33 +1,17 @@
 #include "run/log_progress.h"
 
-#include <cerrno>
 #include <string>
 
 #include "common/failure.h"
+#include "files/file_errors.h"
 #include "run/event_lines.h"
 #include "run/progress_display.h"
 
 namespace tabulon {
-namespace {
-
-Error LogWriteError(int system_error) {
-  switch (system_error) {
-    case ENOSPC:
-    case EDQUOT:
-    case EFBIG:
-      return Error::kDiskFull;
-    case EPIPE:
-      return Error::kPathFileAccessError;
-    default:
-      return Error::kDeviceIoError;
-  }
-}
-
-}  // namespace
-
 void LogProgress::Put(std::string_view line) {
   if (const int system_error = log_.WriteOut(line))
-    Raise(LogWriteError(system_error), kStandardOutput);
+    throw Failure(ErrorOf(system_error, Access::kWriteLog), std::string(kStandardOutput))
+        .SaidBySystem(system_error);
 }
 
 void LogProgress::Title(const RunState& state) { Put(TitleText(ShownName(state.NetworkName))); }

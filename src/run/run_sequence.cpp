@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <new>
 #include <string>
+#include <utility>
 
 #include "archives/archive_reading.h"
 #include "common/failure.h"
@@ -40,12 +41,19 @@ void NextStep(const Session& session) {
 void TakeCommandLine(Run& run) { ReadCommandLine(run.session.state, run.config_path); }
 
 void ReadConfiguration(Run& run) {
-  LoadConfiguration(run.session.platform.files, run.session.state);
+  Session& session = run.session;
+  session.config_on_disk = LoadConfiguration(session.platform.files, session.state);
 }
 
 void CheckPage(Run& run) {
   Session& session = run.session;
   session.page_path = EffectiveOutputName(session.state.OutputPath);
+  // A page line of blanks alone names no page either.
+  if (session.page_path.empty())
+    throw Failure(Error::kBadFileNameOrNumber, session.state.ConfigPath,
+                  "the page's name is empty")
+        .Found(session.config_on_disk)
+        .AtLine(kPageLine);
   CheckOutput(session.page, session.page_path, session.state.ConfigPath);
 }
 
@@ -137,38 +145,46 @@ void TellCompletion(Run& run) {
 // file, concerns it.
 enum class Concerns { kNoFile, kConfiguration, kPage, kHeader, kFooter, kSearch, kNodelist };
 
+// The configuration's line a step's file comes from (0: none, or the line does not
+// matter to what fails, as in a line of the nodelist).
+constexpr int kNoLine = 0;
+constexpr int kBaseLine = 2;
+
 struct Step {
   Concerns concerns;
+  int from_line;
   void (*does)(Run&);
 };
 
 // The run, in its fixed order.
 // clang-format off
 constexpr Step kSteps[] = {
-    {Concerns::kNoFile,        TakeCommandLine},
-    {Concerns::kConfiguration, ReadConfiguration},
-    {Concerns::kPage,          CheckPage},
-    {Concerns::kPage,          OpenPage},
-    {Concerns::kHeader,        CopyHeader},
-    {Concerns::kSearch,        FindNodelist},
-    {Concerns::kNoFile,        StartScreen},
-    {Concerns::kNodelist,      OpenList},
-    {Concerns::kNodelist,      ShowTitle},
-    {Concerns::kNodelist,      WriteHead},
-    {Concerns::kNodelist,      ReadAllLines},
-    {Concerns::kNodelist,      CheckWholeList},
-    {Concerns::kNodelist,      CloseList},
-    {Concerns::kNodelist,      PrepareCompletion},
-    {Concerns::kNodelist,      WriteFoot},
-    {Concerns::kFooter,        CopyFooter},
-    {Concerns::kPage,          PutPageInPlace},
-    {Concerns::kNoFile,        TellCompletion},
+    {Concerns::kNoFile,        kNoLine,   TakeCommandLine},
+    {Concerns::kConfiguration, kNoLine,   ReadConfiguration},
+    {Concerns::kPage,          kPageLine, CheckPage},
+    {Concerns::kPage,          kPageLine, OpenPage},
+    {Concerns::kHeader,        kNoLine,   CopyHeader},
+    {Concerns::kSearch,        kBaseLine, FindNodelist},
+    {Concerns::kNoFile,        kNoLine,   StartScreen},
+    {Concerns::kNodelist,      kBaseLine, OpenList},
+    {Concerns::kNodelist,      kNoLine,   ShowTitle},
+    {Concerns::kNodelist,      kNoLine,   WriteHead},
+    {Concerns::kNodelist,      kNoLine,   ReadAllLines},
+    {Concerns::kNodelist,      kNoLine,   CheckWholeList},
+    {Concerns::kNodelist,      kNoLine,   CloseList},
+    {Concerns::kNodelist,      kNoLine,   PrepareCompletion},
+    {Concerns::kNodelist,      kNoLine,   WriteFoot},
+    {Concerns::kFooter,        kNoLine,   CopyFooter},
+    {Concerns::kPage,          kPageLine, PutPageInPlace},
+    {Concerns::kNoFile,        kNoLine,   TellCompletion},
 };
 // clang-format on
 
-// The file as the run names it and, in the nodelist, the line last read from it.
+// The file as the run uses it and as it was found when the run found it, and in the
+// nodelist the line last read from it.
 struct ConcernedFile {
   Text path;  // empty for none
+  Text on_disk;
   std::int64_t line = 0;
 };
 
@@ -178,9 +194,9 @@ ConcernedFile FileOf(const Session& session, Concerns concerns) {
     case Concerns::kNoFile:
       break;
     case Concerns::kConfiguration:
-      return {state.ConfigPath};
+      return {state.ConfigPath, session.config_on_disk};
     case Concerns::kPage:
-      return {session.page_path};
+      return {session.page_path, session.page.OnDisk()};
     case Concerns::kHeader:
       return {Text(kHeaderTemplate)};
     case Concerns::kFooter:
@@ -188,16 +204,22 @@ ConcernedFile FileOf(const Session& session, Concerns concerns) {
     case Concerns::kSearch:
       return {NodelistPattern(state)};
     case Concerns::kNodelist:
-      return {state.NodelistPath, session.nodelist.line};
+      return {state.NodelistPath, NodelistName(session), session.nodelist.line};
   }
   return {};
 }
 
-// `failure`, naming the step's file when it names none or names that file.
-Failure& Named(Failure& failure, const Session& session, Concerns concerns) {
-  const ConcernedFile file = FileOf(session, concerns);
-  if (failure.path().empty() || failure.path() == file.path)
-    failure.Concerning(file.path).AtLine(file.line);
+// `failure`, naming the step's file when it names none: a failure that is no system
+// call's and names no file (memory, a text too long) concerns the step's file. One
+// that names a file from the configuration tells its line.
+Failure& Named(Failure& failure, const Session& session, const Step& step) {
+  const ConcernedFile file = FileOf(session, step.concerns);
+  if (failure.path().empty()) failure.Concerning(file.path, file.on_disk);
+  if (failure.path() != file.path) return failure;
+  failure.AtLine(file.line);
+  if (failure.on_disk() == failure.path() && !file.on_disk.empty()) failure.Found(file.on_disk);
+  if (step.from_line != kNoLine)
+    failure.Note("from " + session.config_on_disk + ", line " + std::to_string(step.from_line));
   return failure;
 }
 
@@ -207,12 +229,12 @@ void RunSteps(Run& run) {
     try {
       step.does(run);
     } catch (Failure& failure) {
-      Named(failure, run.session, step.concerns);
+      Named(failure, run.session, step);
       throw;
     } catch (const std::bad_alloc&) {
       // No memory left for a line or a file's buffer.
       Failure failure(Error::kOutOfMemory);
-      throw Named(failure, run.session, step.concerns);
+      throw Named(failure, run.session, step);
     }
   }
 }
@@ -221,7 +243,7 @@ void RunSteps(Run& run) {
 // the screen's wait. A failure after the page is in place says so.
 int EndAfterFailure(Session& session, Progress& progress, const Failure& failure) {
   session.page.Discard();
-  Text line = FailureLine(failure, session);
+  Text line = FailureLine(failure);
   if (session.page.completed() && failure.detail().empty()) (line += ": ") += kPagePublished;
   progress.Failed(failure.number(), line);
   session.nodelist.file.reset();

@@ -12,12 +12,16 @@
 
 namespace tabulon {
 
+// The configuration's line that names the page.
+inline constexpr int kPageLine = 3;
+
 struct Session {
   // `page_buffer` is the page's buffer size (tests of each line's row use a small one).
   explicit Session(const Platform& platform_in, std::size_t page_buffer = kPageBufferSize)
       : platform(platform_in), page(platform_in.files, page_buffer) {}
 
   RunState state;
+  Text config_on_disk;  // ConfigPath as found on disk, once the configuration is read
   Platform platform;
   NodelistInHand nodelist;
   Text page_path;  // OutputPath trimmed of blanks (EffectiveOutputName), once it is checked

@@ -1,5 +1,9 @@
 #include "run/usage.h"
 
+#include <string>
+
+#include "run/event_lines.h"
+
 #ifndef TABULON_VERSION
 #error "TABULON_VERSION comes from the project's version in CMakeLists.txt"
 #endif
@@ -34,7 +38,7 @@ constexpr std::string_view kUsage =
     "Exit status: 0 after a complete run, the error number after a failure\n"
     "(for example 53, File not found), 128 plus the signal number after a\n"
     "break (130 for Ctrl+C, 143 for SIGTERM), 2 for a command line of\n"
-    "another form (this text on standard error).\n"
+    "another form (an option not known, or more than one configuration).\n"
     "\n"
     "The manual page: man tabulon (doc/tabulon.1.in in the sources).\n";
 
@@ -43,10 +47,18 @@ constexpr std::string_view kUsage =
 CommandLine ReadArguments(int argc, const char* const* argv) {
   if (argc < 2) return {};
   const std::string_view first = argv[1];
-  if (first == "--help" || first == "-h") return {CommandLine::kInformation, {}, kUsage};
-  if (first == "--version") return {CommandLine::kInformation, {}, kVersionLine};
-  if (argc > 2 || first.starts_with('-')) return {CommandLine::kMisused, {}, kUsage};
-  return {CommandLine::kConvert, first, {}};
+  if (first == "--help" || first == "-h") return {CommandLine::kInformation, {}, std::string(kUsage)};
+  if (first == "--version") return {CommandLine::kInformation, {}, std::string(kVersionLine)};
+  CommandLine misused{CommandLine::kMisused, {}, {}};
+  if (first.starts_with('-')) {
+    misused.text = "unrecognized option '" + ShownName(first) + "'";
+  } else if (argc > 2) {
+    misused.text = "one configuration only (" + std::to_string(argc - 1) + " given)";
+  } else {
+    return {CommandLine::kConvert, first, {}};
+  }
+  misused.text = "tabulon: " + misused.text + "\nTry 'tabulon --help' for more information.\n";
+  return misused;
 }
 
 }  // namespace tabulon

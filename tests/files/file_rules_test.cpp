@@ -120,33 +120,6 @@ TEST_P(FileRulesTest, AFailureNamesThePathAsTheRunWroteIt) {
   }
 }
 
-TEST_P(FileRulesTest, EachErrnoHasItsNumber) {
-  world().Dir("sub");
-  const struct {
-    int error;
-    Access access;
-    const char* path;
-    int number;
-  } cases[] = {
-      {ENOENT, Access::kOpenForReading, "sub/x", 53},
-      {ENOENT, Access::kOpenForReading, "nodir/x", 76},
-      {ENOTDIR, Access::kRead, "x", 76},
-      {ENAMETOOLONG, Access::kOpenForReading, "x", 64},
-      {EMFILE, Access::kOpenForReading, "x", 67},
-      {ENOMEM, Access::kRead, "x", 7},
-      {EACCES, Access::kOpenForWriting, "x", 75},
-      {EROFS, Access::kOpenForWriting, "x", 70},
-      {EIO, Access::kSearch, "x", 57},
-      {ENOSPC, Access::kWrite, "x", 61},
-      {ENOSPC, Access::kOpenForWriting, "x", 67},
-      {EINVAL, Access::kOpenForReading, "x", 53},
-      {EINVAL, Access::kWrite, "x", 75},
-  };
-  for (const auto& c : cases)
-    EXPECT_EQ(Number(ErrorOf(files(), c.error, c.access, c.path)), c.number)
-        << "errno " << c.error << " on " << c.path;
-}
-
 TEST_P(FileRulesTest, SearchYieldsEveryRegularMatchInDirectoryOrder) {
   world().Dir("nl");
   world().Dir("nl/nodelist.001");

@@ -66,6 +66,11 @@ class MemoryFileSystem : public FileSystem {
   int SyncFolder(Folder&) override { return 0; }
   unsigned Umask() override { return umask_; }
   std::uint32_t UserId() override { return user_; }
+  // Relative paths are taken from the tree's root, which this names.
+  int CurrentFolder(std::string& path) override {
+    path = "/memory";
+    return 0;
+  }
 
   struct Node;  // what a file or folder holds, shared with its open files
   class MemoryFile;
