@@ -31,8 +31,8 @@ void NoteWhereLooked(FileSystem& files, std::string_view on_disk, Failure& failu
 // path that may not be searched names that folder.
 // Raises 53 (76 when its folder is missing too) for `named` found as `on_disk`, which
 // no system call reported: a search that matched nothing. `detail` says what failed.
-[[noreturn]] void RaiseNotFound(FileSystem& files, std::string_view named,
-                                std::string_view on_disk, std::string_view detail = {});
+[[noreturn]] void RaiseNotFound(FileSystem& files, std::string_view named, std::string_view on_disk,
+                                std::string_view detail = {});
 
 [[noreturn]] void RaiseErrno(FileSystem& files, int error, Access access, std::string_view named,
                              std::string_view on_disk = {});

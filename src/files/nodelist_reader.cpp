@@ -29,17 +29,17 @@ void LocateNodelist(FileSystem& files, const SearchSkips& skips, RunState& state
 
 void OpenNodelist(FileSystem& files, const OutputPage& page, RunState& state, NodelistInHand& list,
                   const ArchiveReader& archives) {
-  // When the search found nothing, what failed is the search.
+  Text path = state.NodelistBase;
+  AppendText(path, ".");
+  AppendText(path, Right(state.FoundNodelist, 3));
+  state.NodelistPath = std::move(path);
+  // When the search found nothing, the path names no file: what failed is the search.
   if (state.FoundNodelist.empty()) {
     const Text pattern = NodelistPattern(state);
     const PathParts parts = SplitPath(pattern);
     RaiseNotFound(files, pattern, ResolvePath(files, parts.directory) + Text(parts.name),
                   "no file matches");
   }
-  Text path = state.NodelistBase;
-  AppendText(path, ".");
-  AppendText(path, Right(state.FoundNodelist, 3));
-  state.NodelistPath = std::move(path);
   std::unique_ptr<FileSource> source = OpenInputFile(files, state.NodelistPath);
   const Text& opened = state.NodelistPath;
   // A path built from another file's extension can still name the old page.

@@ -63,7 +63,8 @@ void OutputPage::Check(std::string_view path, std::initializer_list<std::string_
   // A path that ends in "/" is all folder.
   folder_ = Text(SplitPath(on_disk).directory);
   name_ = Text(SplitPath(path).name);
-  if (!DirectoryExists(files_, folder_)) RaiseErrno(files_, ENOENT, Access::kOpenForWriting, path, on_disk);
+  if (!DirectoryExists(files_, folder_))
+    RaiseErrno(files_, ENOENT, Access::kOpenForWriting, path, on_disk);
   // "site/", "site/." and "site/.." name a folder, whether or not it exists.
   if (name_.empty() || name_ == "." || name_ == "..")
     Refuse(Error::kPathFileAccessError, "it names a folder, not a page");

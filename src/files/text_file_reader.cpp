@@ -54,7 +54,8 @@ void TextFileReader::ReadTextLine(Text& line) {
     const char* const block = block_.get();
     const std::size_t scan = next_ + std::strcspn(block + next_, "\r\n\x1a");
     if (scan > next_) {
-      if (line.size() + (scan - next_) > kMaxLineLength) throw Failure(Error::kIllegalFunctionCall, named_).Found(on_disk_).AtLine(lines_);
+      if (line.size() + (scan - next_) > kMaxLineLength)
+        throw Failure(Error::kIllegalFunctionCall, named_).Found(on_disk_).AtLine(lines_);
       line.append(block + next_, scan - next_);
       next_ = scan;
       if (scan == end_) continue;  // the block ran out before a decisive byte

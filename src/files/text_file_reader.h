@@ -42,9 +42,9 @@ class TextFileReader {
   Text on_disk_;
   // The block read ahead, with a NUL after the bytes it holds.
   std::unique_ptr<char[]> block_;
-  std::size_t next_ = 0;  // first unread byte of the block
-  std::size_t end_ = 0;   // bytes held in the block
-  bool ended_ = false;    // the end of the file or a 0x1A was met; never cleared
+  std::size_t next_ = 0;    // first unread byte of the block
+  std::size_t end_ = 0;     // bytes held in the block
+  bool ended_ = false;      // the end of the file or a 0x1A was met; never cleared
   std::int64_t lines_ = 0;  // lines begun so far
 };
 

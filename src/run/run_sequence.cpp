@@ -50,8 +50,7 @@ void CheckPage(Run& run) {
   session.page_path = EffectiveOutputName(session.state.OutputPath);
   // A page line of blanks alone names no page either.
   if (session.page_path.empty())
-    throw Failure(Error::kBadFileNameOrNumber, session.state.ConfigPath,
-                  "the page's name is empty")
+    throw Failure(Error::kBadFileNameOrNumber, session.state.ConfigPath, "the page's name is empty")
         .Found(session.config_on_disk)
         .AtLine(kPageLine);
   CheckOutput(session.page, session.page_path, session.state.ConfigPath);
@@ -186,6 +185,7 @@ struct ConcernedFile {
   Text path;  // empty for none
   Text on_disk;
   std::int64_t line = 0;
+  Text pattern;  // for the nodelist: the search's, which fails when it found nothing
 };
 
 ConcernedFile FileOf(const Session& session, Concerns concerns) {
@@ -204,21 +204,42 @@ ConcernedFile FileOf(const Session& session, Concerns concerns) {
     case Concerns::kSearch:
       return {NodelistPattern(state)};
     case Concerns::kNodelist:
-      return {state.NodelistPath, NodelistName(session), session.nodelist.line};
+      return {state.NodelistPath, NodelistName(session), session.nodelist.line,
+              NodelistPattern(state)};
   }
   return {};
 }
 
+// True for the errors that say what is wrong with a file's name or where it points:
+// those whose line tells which line of the configuration gave the name.
+bool AboutTheName(Error error) {
+  switch (error) {
+    case Error::kBadFileNameOrNumber:
+    case Error::kFileNotFound:
+    case Error::kFileAlreadyOpen:
+    case Error::kBadFileName:
+    case Error::kPermissionDenied:
+    case Error::kPathFileAccessError:
+    case Error::kPathNotFound:
+      return true;
+    default:
+      return false;
+  }
+}
+
 // `failure`, naming the step's file when it names none: a failure that is no system
 // call's and names no file (memory, a text too long) concerns the step's file. One
-// that names a file from the configuration tells its line.
+// about the name of a file from the configuration tells the line that gave it.
 Failure& Named(Failure& failure, const Session& session, const Step& step) {
   const ConcernedFile file = FileOf(session, step.concerns);
   if (failure.path().empty()) failure.Concerning(file.path, file.on_disk);
-  if (failure.path() != file.path) return failure;
-  failure.AtLine(file.line);
-  if (failure.on_disk() == failure.path() && !file.on_disk.empty()) failure.Found(file.on_disk);
-  if (step.from_line != kNoLine)
+  const bool searched = !file.pattern.empty() && failure.path() == file.pattern;
+  if (failure.path() != file.path && !searched) return failure;
+  if (!searched) {
+    failure.AtLine(file.line);
+    if (failure.on_disk() == failure.path() && !file.on_disk.empty()) failure.Found(file.on_disk);
+  }
+  if (step.from_line != kNoLine && AboutTheName(failure.error()))
     failure.Note("from " + session.config_on_disk + ", line " + std::to_string(step.from_line));
   return failure;
 }
@@ -243,9 +264,9 @@ void RunSteps(Run& run) {
 // the screen's wait. A failure after the page is in place says so.
 int EndAfterFailure(Session& session, Progress& progress, const Failure& failure) {
   session.page.Discard();
-  Text line = FailureLine(failure);
-  if (session.page.completed() && failure.detail().empty()) (line += ": ") += kPagePublished;
-  progress.Failed(failure.number(), line);
+  Failure told = failure;
+  if (session.page.completed() && failure.detail().empty()) told.Note(std::string(kPagePublished));
+  progress.Failed(failure.number(), FailureLine(told));
   session.nodelist.file.reset();
   return failure.number();
 }

@@ -1,5 +1,8 @@
 #include "run/usage.h"
 
+#include <algorithm>
+#include <cstddef>
+#include <span>
 #include <string>
 
 #include "run/event_lines.h"
@@ -46,16 +49,21 @@ constexpr std::string_view kUsage =
 
 CommandLine ReadArguments(int argc, const char* const* argv) {
   if (argc < 2) return {};
-  const std::string_view first = argv[1];
-  if (first == "--help" || first == "-h") return {CommandLine::kInformation, {}, std::string(kUsage)};
-  if (first == "--version") return {CommandLine::kInformation, {}, std::string(kVersionLine)};
+  const std::span<const char* const> arguments(argv + 1, static_cast<std::size_t>(argc - 1));
+  for (const std::string_view argument : arguments) {
+    if (argument == "--help" || argument == "-h")
+      return {CommandLine::kInformation, {}, std::string(kUsage)};
+    if (argument == "--version") return {CommandLine::kInformation, {}, std::string(kVersionLine)};
+  }
   CommandLine misused{CommandLine::kMisused, {}, {}};
-  if (first.starts_with('-')) {
-    misused.text = "unrecognized option '" + ShownName(first) + "'";
-  } else if (argc > 2) {
-    misused.text = "one configuration only (" + std::to_string(argc - 1) + " given)";
+  const auto option = std::find_if(arguments.begin(), arguments.end(),
+                                   [](std::string_view argument) { return argument[0] == '-'; });
+  if (option != arguments.end()) {
+    misused.text = "unrecognized option '" + ShownName(*option) + "'";
+  } else if (arguments.size() > 1) {
+    misused.text = "one configuration only (" + std::to_string(arguments.size()) + " given)";
   } else {
-    return {CommandLine::kConvert, first, {}};
+    return {CommandLine::kConvert, arguments[0], {}};
   }
   misused.text = "tabulon: " + misused.text + "\nTry 'tabulon --help' for more information.\n";
   return misused;

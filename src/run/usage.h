@@ -20,8 +20,8 @@ struct CommandLine {
 };
 
 // The arguments after the program's name: none, or one path, converts; --help, -h and
-// --version first inform (whatever follows); a second argument, or a first one that
-// begins with "-" and is none of those, is a misuse.
+// --version anywhere inform (the first of them); an argument that begins with "-" and
+// is none of those, or a second path, is a misuse.
 CommandLine ReadArguments(int argc, const char* const* argv);
 
 }  // namespace tabulon

@@ -66,9 +66,6 @@ Files Inputs(const fs::path& directory) {
   return files;
 }
 
-// The usage's first line, on standard error for a command line of another form.
-constexpr const char* kUsageStart = "Usage: tabulon CONFIGFILE\n";
-
 // True once the run has made its new page, ".page.html." and a suffix; false when it
 // has not within the patience of a run.
 bool WaitForNewPage(const fs::path& directory) {
@@ -78,6 +75,13 @@ bool WaitForNewPage(const fs::path& directory) {
     usleep(2000);
   }
   return false;
+}
+
+// `text` with each "{dir}" made the absolute path of `dir`, as the run's current folder.
+std::string InFolder(std::string text, const testing::TempDir& dir) {
+  const std::string folder = fs::canonical(dir.path()).string();
+  for (std::size_t at; (at = text.find("{dir}")) != std::string::npos;) text.replace(at, 5, folder);
+  return text;
 }
 
 BatchOptions In(const testing::TempDir& dir, std::vector<std::string> arguments = {"tabulon.cfg"}) {
@@ -118,8 +122,9 @@ TEST(BatchLog, ACompleteRunLogsThreeLinesToAFileOrAPipe) {
 }
 
 // Each failure: its one line on standard error, the error number as the status, and
-// no wait (a waiting run would outlast Wait's patience). The file is named as the run
-// used it, with the name found on disk; a failed search names its pattern.
+// no wait (a waiting run would outlast Wait's patience). The file is named as found on
+// disk; a failed search names its pattern; a relative path not found, the folder it
+// was looked for in ("{dir}", the run's own).
 TEST(BatchLog, AFailureIsOneLineNamingTheFileAndEndsAtOnce) {
   struct Case {
     const char* what;
@@ -138,31 +143,42 @@ TEST(BatchLog, AFailureIsOneLineNamingTheFileAndEndsAtOnce) {
        [](Files&, const fs::path&) {},
        {},
        52,
-       "tabulon: (no configuration named): Bad file name or number (error 52)\n",
+       "tabulon: (no configuration named): Bad file name or number (error 52): usage: tabulon "
+       "CONFIG\n",
        ""},
       {"no configuration",
        [](Files&, const fs::path&) {},
        {"Other.Cfg"},
        53,
-       "tabulon: Other.Cfg: File not found (error 53)\n",
+       "tabulon: Other.Cfg: File not found (error 53): No such file or directory; looked for in "
+       "{dir}\n",
        ""},
       {"a configuration path with blanks, missing",
        [](Files&, const fs::path&) {},
        {" my net.cfg"},
        53,
-       "tabulon:  my net.cfg: File not found (error 53)\n",
+       "tabulon: ' my net.cfg': File not found (error 53): No such file or directory; looked for "
+       "in {dir}\n",
        ""},
       {"no header", [](Files& f, const fs::path&) { f.erase("header.txt"); }, standard, 53,
-       "tabulon: header.txt: File not found (error 53)\n", ""},
+       "tabulon: header.txt: File not found (error 53): No such file or directory; looked for in "
+       "{dir}\n",
+       ""},
       {"no nodelist", [](Files& f, const fs::path&) { f.erase("nodelist.233"); }, standard, 53,
-       "tabulon: nodelist.*: File not found (error 53)\n", ""},
+       "tabulon: nodelist.*: File not found (error 53): no file matches; looked for in {dir}; from "
+       "tabulon.cfg, line 2\n",
+       ""},
       {"no nodelist in its folder",
        [](Files& f, const fs::path& dir) {
          f.erase("nodelist.233");
          f["tabulon.cfg"] = "Corvale Net\r\nnl/nodelist\r\npage.html\r\n";
          fs::create_directory(dir / "nl");
        },
-       standard, 53, "tabulon: nl/nodelist.*: File not found (error 53)\n", ""},
+       standard, 53,
+       "tabulon: nl/nodelist.*: File not found (error 53): no file matches; looked for in "
+       "{dir}/nl; "
+       "from tabulon.cfg, line 2\n",
+       ""},
       {"a field without its comma in line 4",
        [&](Files& f, const fs::path&) { bad_line_4(f, "nodelist.233"); }, standard, 6,
        "tabulon: nodelist.233, line 4: Overflow (error 6)\n", kTitle},
@@ -173,15 +189,21 @@ TEST(BatchLog, AFailureIsOneLineNamingTheFileAndEndsAtOnce) {
        },
        standard, 6, "tabulon: NODELIST.233, line 4: Overflow (error 6)\n", kTitle},
       {"no footer", [](Files& f, const fs::path&) { f.erase("footer.txt"); }, standard, 53,
-       "tabulon: footer.txt: File not found (error 53)\n", kTitle},
+       "tabulon: footer.txt: File not found (error 53): No such file or directory; looked for in "
+       "{dir}\n",
+       kTitle},
       {"the page a link to a device",
        [](Files&, const fs::path& dir) { fs::create_symlink("/dev/full", dir / "page.html"); },
-       standard, 75, "tabulon: page.html: Path/File access error (error 75)\n", ""},
+       standard, 75,
+       "tabulon: page.html: Path/File access error (error 75): a symbolic link, which the page "
+       "never replaces; from tabulon.cfg, line 3\n",
+       ""},
       {"control bytes in the configuration's name",
        [](Files&, const fs::path&) {},
        {"net\n\x1b[8m\x7f.cfg"},
        53,
-       "tabulon: net\\x0A\\x1B[8m\\x7F.cfg: File not found (error 53)\n",
+       "tabulon: net\\x0A\\x1B[8m\\x7F.cfg: File not found (error 53): No such file or directory; "
+       "looked for in {dir}\n",
        ""},
   };
   for (const Case& c : cases) {
@@ -191,7 +213,7 @@ TEST(BatchLog, AFailureIsOneLineNamingTheFileAndEndsAtOnce) {
     testing::WriteFiles(dir.path(), files);
     const BatchResult run = RunBatch(In(dir, c.arguments));
     EXPECT_EQ(run.status, c.status) << c.what;
-    EXPECT_EQ(run.err, c.err) << c.what;
+    EXPECT_EQ(run.err, InFolder(c.err, dir)) << c.what;
     EXPECT_EQ(run.out, c.out) << c.what;
     EXPECT_EQ(Inputs(dir.path()), files) << c.what << ": the inputs untouched";
   }
@@ -276,7 +298,9 @@ TEST(BatchLog, OtherCandidatesAreWarnedOf) {
         << c.what;
     if (forged) {
       EXPECT_EQ(run.err.substr(run.err.find('\n') + 1),
-                "tabulon: nodelist.[8M: File not found (error 53)\n")
+                InFolder("tabulon: nodelist.[8M: File not found (error 53): No such file or "
+                         "directory; looked for in {dir}; from tabulon.cfg, line 2\n",
+                         dir))
           << c.what << ": the extension taken from the name names no file";
       continue;
     }
@@ -286,41 +310,54 @@ TEST(BatchLog, OtherCandidatesAreWarnedOf) {
   }
 }
 
+// --help, -h and --version, wherever they stand, inform and touch nothing.
 TEST(BatchLog, HelpAndVersionTouchNothing) {
   const std::pair<const char*, const char*> cases[] = {{"--help", "Usage: tabulon CONFIGFILE\n"},
                                                        {"-h", "Usage: tabulon CONFIGFILE\n"},
                                                        {"--version", "tabulon 2.0\n"}};
-  for (const auto& [word, first_line] : cases) {
-    testing::TempDir dir;
-    Files files = Standard();
-    files["page.html"] = "an old page\r\n";
-    testing::WriteFiles(dir.path(), files);
-    const BatchResult run = RunBatch(In(dir, {word, "tabulon.cfg"}));
-    EXPECT_EQ(run.status, 0) << word;
-    EXPECT_EQ(run.err, "") << word;
-    EXPECT_EQ(run.out.substr(0, run.out.find('\n') + 1), first_line) << word;
-    if (std::string_view(word) == "--version") {
-      EXPECT_EQ(run.out, "tabulon 2.0\n");
-    } else {
-      for (const char* part :
-           {"header.txt", "footer.txt", "Exit status", "man tabulon", "  1 ", "  2 ", "  3 "})
-        EXPECT_NE(run.out.find(part), std::string::npos) << word << " tells of " << part;
+  for (const auto& [word, first_line] : cases)
+    for (const bool first : {true, false}) {
+      testing::TempDir dir;
+      Files files = Standard();
+      files["page.html"] = "an old page\r\n";
+      testing::WriteFiles(dir.path(), files);
+      const BatchResult run =
+          RunBatch(In(dir, first ? std::vector<std::string>{word, "tabulon.cfg"}
+                                 : std::vector<std::string>{"tabulon.cfg", word}));
+      EXPECT_EQ(run.status, 0) << word;
+      EXPECT_EQ(run.err, "") << word;
+      EXPECT_EQ(run.out.substr(0, run.out.find('\n') + 1), first_line) << word;
+      if (std::string_view(word) == "--version") {
+        EXPECT_EQ(run.out, "tabulon 2.0\n");
+      } else {
+        for (const char* part :
+             {"header.txt", "footer.txt", "Exit status", "man tabulon", "  1 ", "  2 ", "  3 "})
+          EXPECT_NE(run.out.find(part), std::string::npos) << word << " tells of " << part;
+      }
+      EXPECT_EQ(Inputs(dir.path()), [&] {
+        files.erase("page.html");
+        return files;
+      }()) << word;
+      EXPECT_EQ(testing::ReadFile(dir / "page.html"), "an old page\r\n")
+          << word << ": the old page stays";
     }
-    EXPECT_EQ(Inputs(dir.path()), [&] {
-      files.erase("page.html");
-      return files;
-    }()) << word;
-    EXPECT_EQ(testing::ReadFile(dir / "page.html"), "an old page\r\n")
-        << word << ": the old page stays";
-  }
 }
 
-// The other forms of the command line: the usage on standard error, status 2, and not
-// a file touched. One path with blanks is one path.
-TEST(BatchLog, ArgumentFormsOtherThanOnePathGetTheUsage) {
-  const std::vector<std::string> misuses[] = {
-      {"tabulon.cfg", "other.cfg"}, {"-V"}, {"-"}, {"--verbose"}, {"tabulon.cfg", "--help"}};
-  for (const std::vector<std::string>& arguments : misuses) {
+// The other forms of the command line: what is wrong and where to read more on standard
+// error, status 2, and not a file touched. One path with blanks is one path.
+TEST(BatchLog, ArgumentFormsOtherThanOnePathSayWhatIsWrong) {
+  const struct {
+    std::vector<std::string> arguments;
+    std::string first_line;
+  } misuses[] = {
+      {{"tabulon.cfg", "other.cfg"}, "tabulon: one configuration only (2 given)\n"},
+      {{"a.cfg", "b.cfg", "c.cfg"}, "tabulon: one configuration only (3 given)\n"},
+      {{"-x"}, "tabulon: unrecognized option '-x'\n"},
+      {{"-"}, "tabulon: unrecognized option '-'\n"},
+      {{"tabulon.cfg", "--verbose"}, "tabulon: unrecognized option '--verbose'\n"},
+      {{"-\x1b[2J"}, "tabulon: unrecognized option '-\\x1B[2J'\n"},
+  };
+  for (const auto& [arguments, first_line] : misuses) {
     const std::string what = arguments[0] + (arguments.size() > 1 ? " " + arguments[1] : "");
     testing::TempDir dir;
     Files files = Standard();
@@ -329,8 +366,7 @@ TEST(BatchLog, ArgumentFormsOtherThanOnePathGetTheUsage) {
     const BatchResult run = RunBatch(In(dir, arguments));
     EXPECT_EQ(run.status, 2) << what;
     EXPECT_EQ(run.out, "") << what;
-    EXPECT_EQ(run.err.substr(0, run.err.find('\n') + 1), kUsageStart) << what;
-    EXPECT_NE(run.err.find("Exit status"), std::string::npos) << what << ": the whole usage";
+    EXPECT_EQ(run.err, first_line + "Try 'tabulon --help' for more information.\n") << what;
     files.erase("page.html");
     EXPECT_EQ(Inputs(dir.path()), files) << what;
     EXPECT_EQ(testing::ReadFile(dir / "page.html"), "an old page\r\n") << what;
@@ -353,9 +389,10 @@ TEST(BatchLog, ALogThatCannotBeWrittenFailsTheRun) {
     const char* err;
   };
   const Case cases[] = {
-      {"/dev/full", 61, "tabulon: (standard output): Disk full (error 61)\n"},
+      {"/dev/full", 61,
+       "tabulon: (standard output): Disk full (error 61): No space left on device\n"},
       {"a pipe without a reader", 75,
-       "tabulon: (standard output): Path/File access error (error 75)\n"},
+       "tabulon: (standard output): Path/File access error (error 75): Broken pipe\n"},
   };
   for (const Case& c : cases) {
     testing::TempDir dir;
@@ -403,7 +440,7 @@ TEST(BatchLog, ClosedStandardDescriptorsNeverBecomeThePage) {
       {"stdin and stdout", true, true, false, kHeader, 0, page, ""},
       {"all three", true, true, true, kHeader, 0, page, ""},
       {"stdout, then a failure", false, true, false, long_header, 5, "(no page)",
-       "tabulon: header.txt: Illegal function call (error 5)\n"},
+       "tabulon: header.txt, line 1: Illegal function call (error 5)\n"},
       {"stderr, then a failure", false, false, true, long_header, 5, "(no page)", ""},
   };
   for (const Case& c : cases) {
@@ -435,7 +472,8 @@ TEST(BatchLog, TheFileSizeLimitIsAFullDisk) {
     const BatchResult run = RunBatch(options);
     EXPECT_EQ(run.status, 61) << beyond;
     EXPECT_FALSE(run.core) << beyond;
-    EXPECT_EQ(run.err, "tabulon: page.html: Disk full (error 61)\n") << beyond;
+    EXPECT_EQ(run.err, "tabulon: page.html: Disk full (error 61): No space left on device\n")
+        << beyond;
     EXPECT_EQ(PageIn(dir.path()), "(no page)") << beyond;
     EXPECT_EQ(Inputs(dir.path()), Standard()) << beyond << ": the page being written is removed";
   }
@@ -495,7 +533,9 @@ TEST(BatchLog, ATemplateThatIsAFifoOrADeviceEndsAtOnceWith75) {
     }
     testing::BatchProcess run(In(dir));
     EXPECT_EQ(run.Wait(std::chrono::milliseconds(5000)), 75);
-    EXPECT_EQ(run.Stderr(), "tabulon: header.txt: Path/File access error (error 75)\n");
+    EXPECT_EQ(run.Stderr(),
+              "tabulon: header.txt: Path/File access error (error 75): a device or a FIFO, not a "
+              "file\n");
     EXPECT_EQ(PageIn(dir.path()), "(no page)");
     EXPECT_EQ(Inputs(dir.path()), files);
     if (writer >= 0) close(writer);
