@@ -251,7 +251,8 @@ TEST(ProgressDisplayRun, CompleteRunLeavesTheLastZoneHostAndNode) {
   EXPECT_TRUE(run->keyboard.waits.empty());
 }
 
-// The report, and below it the failure's one line in the same colour.
+// The report, and below it the failure's one line in the same colour, over as many rows
+// as it needs.
 TEST(ProgressDisplayRun, ReportLandsWhereTheFailureLeftTheCursor) {
   const std::string long_node = std::string(2000, '9');
   struct Case {
@@ -269,11 +270,15 @@ TEST(ProgressDisplayRun, ReportLandsWhereTheFailureLeftTheCursor) {
          files.argument = "";
          return files;
        }(),
-       52, 1, 7, "tabulon: (no configuration named): Bad file name or number (error 52)"},
+       52, 1, 7,
+       "tabulon: (no configuration named): Bad file name or number (error 52): usage: tabulon "
+       "CONFIG"},
       {"no header template: before the clear", Without(LakesRun(), "header.txt"), 53, 1, 7,
-       "tabulon: header.txt: File not found (error 53)"},
+       "tabulon: header.txt: File not found (error 53): No such file or directory; looked for "
+       "in /memory"},
       {"no nodelist: right after the clear", Without(LakesRun(), "LAKES.123"), 53, 1, 11,
-       "tabulon: LAKES.*: File not found (error 53)"},
+       "tabulon: LAKES.*: File not found (error 53): no file matches; looked for in /memory; "
+       "from SCREEN.CFG, line 2"},
       {"a bad line after a node line", LakesRun(std::string(testing::kLakesNodelist) + ",9\r\n"), 6,
        8, 15, "tabulon: LAKES.123, line 8: Overflow (error 6)"},
       {"a bad line after a node value that scrolled the screen: the line scrolls it once more",
@@ -290,9 +295,13 @@ TEST(ProgressDisplayRun, ReportLandsWhereTheFailureLeftTheCursor) {
         << c.what;
     EXPECT_EQ(run->screen.At(c.first_row, 1).colour, c.colour) << c.what;
     EXPECT_EQ(run->screen.At(c.first_row + 4, 1).colour, c.colour) << c.what;
-    EXPECT_EQ(Shown(run->screen, c.first_row + 5), c.line) << c.what;
+    const int rows = static_cast<int>((std::string_view(c.line).size() + 79) / 80);
+    std::string shown;
+    for (int row = c.first_row + 5; row < c.first_row + 5 + rows; ++row)
+      shown += Shown(run->screen, row);
+    EXPECT_EQ(shown, c.line) << c.what;
     EXPECT_EQ(run->screen.At(c.first_row + 5, 1).colour, c.colour) << c.what;
-    EXPECT_EQ(run->screen.row(), std::min(c.first_row + 6, kTextRows)) << c.what;
+    EXPECT_EQ(run->screen.row(), std::min(c.first_row + 5 + rows, kTextRows)) << c.what;
     EXPECT_EQ(run->keyboard.waits.size(), 1u) << c.what;
     EXPECT_EQ(run->memory.OpenHandles(), 0) << c.what;
   }

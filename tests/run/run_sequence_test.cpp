@@ -156,12 +156,15 @@ TEST(RunSequenceTest, WithALogEachEndIsOneLineWithoutAWait) {
       {"out of memory", 0, true, 3, 0, 7, "", "tabulon: tabulon.cfg: Out of memory (error 7)\n",
        false},
       {"a full disk under the title", 0, false, 0, ENOSPC, 61, "",
-       "tabulon: (standard output): Disk full (error 61)\n", false},
+       "tabulon: (standard output): Disk full (error 61): No space left on device\n", false},
       {"a reader gone before the summary", 0, false, 1, EPIPE, 75, title,
-       "tabulon: (standard output): Path/File access error (error 75): the page was published\n",
+       "tabulon: (standard output): Path/File access error (error 75): Broken pipe; the page was "
+       "published\n",
        true},
       {"an error of the device at the end", 0, false, 2, EIO, 57, title + summary,
-       "tabulon: (standard output): Device I/O error (error 57): the page was published\n", true},
+       "tabulon: (standard output): Device I/O error (error 57): Input/output error; the page was "
+       "published\n",
+       true},
   };
   for (const Case& c : cases) {
     NoMemoryFileSystem failing;

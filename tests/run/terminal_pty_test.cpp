@@ -36,6 +36,8 @@ struct Started {
     options.arguments = {files.argument};
     pty = std::make_unique<PtyRun>(options);
   }
+  // The run's folder as the program names it.
+  std::string folder() const { return std::filesystem::canonical(directory.path()).string(); }
 };
 
 // What the terminal shows after everything the program wrote to it.
@@ -105,12 +107,13 @@ TEST(TerminalPty, ReportWaitsForAKeyAndLeavesItUnread) {
     EXPECT_EQ(run.pty->Output().find("tabulon: "), std::string::npos)
         << c.what << ": the failure's line comes after the wait";
     run.pty->Press("k");
-    const auto expected = testing::RunInProcess(c.files);
+    const auto expected = testing::RunInProcess(c.files, 0, run.folder());
     EXPECT_EQ(run.pty->Wait(), expected->status) << c.what;
     // The screen as before, and the line on the row below the report in its colour.
     const VtScreen screen = ScreenOf(*run.pty);
     ExpectScreen(screen, expected->screen, c.what);
-    const int line_row = screen.row() - 1;
+    int line_row = screen.row() - 1;
+    while (line_row > 1 && !screen.RowText(line_row).starts_with("tabulon: ")) --line_row;
     EXPECT_EQ(screen.RowText(line_row - 1).substr(0, 36), kReportEnd) << c.what;
     EXPECT_EQ(screen.RowText(line_row).substr(0, 17), "tabulon: " + c.shown) << c.what;
     EXPECT_EQ(screen.At(line_row, 1).colour, screen.At(line_row - 1, 1).colour) << c.what;
@@ -185,7 +188,8 @@ TEST(TerminalPty, StdoutToAFileHoldsTheLogAndStderrTheFailureLine) {
        "Processing Completed!\n",
        ""},
       {"no nodelist", testing::Without(LakesRun(), "LAKES.123"), "",
-       "tabulon: LAKES.*: File not found (error 53)\r\n"},
+       "tabulon: LAKES.*: File not found (error 53): no file matches; looked for in {dir}; from "
+       "SCREEN.CFG, line 2\r\n"},
   };
   for (const Case& c : cases) {
     PtyOptions options;
@@ -194,7 +198,10 @@ TEST(TerminalPty, StdoutToAFileHoldsTheLogAndStderrTheFailureLine) {
     EXPECT_EQ(run.pty->Wait(), testing::RunInProcess(c.files)->status)
         << c.what << ": ends without a key";
     EXPECT_EQ(testing::ReadFile(out / "screen.log"), c.log) << c.what;
-    EXPECT_EQ(run.pty->Output(), c.terminal) << c.what << ": only standard error on the terminal";
+    std::string terminal = c.terminal;
+    if (const auto at = terminal.find("{dir}"); at != std::string::npos)
+      terminal.replace(at, 5, run.folder());
+    EXPECT_EQ(run.pty->Output(), terminal) << c.what << ": only standard error on the terminal";
     ExpectModesGivenBack(*run.pty, c.what);
   }
 }
@@ -224,7 +231,9 @@ TEST(TerminalPty, ADumbTerminalGetsTheLog) {
       Started run(fails ? testing::Without(LakesRun(), "footer.txt") : LakesRun(), options);
       EXPECT_EQ(run.pty->Wait(), fails ? 53 : 0) << "TERM '" << term << "': ends without a key";
       EXPECT_EQ(run.pty->Output(), fails ? "Processing Lakeside Nodelist File...\r\n"
-                                           "tabulon: footer.txt: File not found (error 53)\r\n"
+                                           "tabulon: footer.txt: File not found (error 53): No "
+                                           "such file or directory; looked for in " +
+                                               run.folder() + "\r\n"
                                          : log)
           << "TERM '" << term << "'";
       ExpectModesGivenBack(*run.pty, "TERM " + term);
@@ -240,7 +249,8 @@ TEST(TerminalPty, ClosedStdoutPipeStopsTheRunAfterTheTitle) {
   options.stdout_to_closed_pipe = true;
   Started run(LakesRun(nodelist), options);
   EXPECT_EQ(run.pty->Wait(), 75);
-  EXPECT_EQ(run.pty->Output(), "tabulon: (standard output): Path/File access error (error 75)\r\n");
+  EXPECT_EQ(run.pty->Output(),
+            "tabulon: (standard output): Path/File access error (error 75): Broken pipe\r\n");
   // The title's line found no reader, which fails the run: no page, and nothing of the
   // one it was writing.
   std::vector<std::string> names;

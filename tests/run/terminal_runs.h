@@ -47,9 +47,12 @@ inline void Install(const RunFiles& run, const std::filesystem::path& directory)
   for (const auto& [name, bytes] : run.files) WriteFile(directory / name, bytes);
 }
 
-// The same run in process, on its files in memory.
-inline std::unique_ptr<InProcessRun> RunInProcess(const RunFiles& run, int pending_break = 0) {
+// The same run in process, on its files in memory; `folder` is what the memory calls its
+// current folder, the real run's folder to compare with one.
+inline std::unique_ptr<InProcessRun> RunInProcess(const RunFiles& run, int pending_break = 0,
+                                                  const std::string& folder = "/memory") {
   auto result = std::make_unique<InProcessRun>();
+  result->memory.SetCurrentFolder(folder);
   for (const auto& [name, bytes] : run.files) result->memory.AddFile(name, bytes);
   result->keyboard.pending_break = pending_break;
   result->status = ConvertOnScreen(*result, run.argument);

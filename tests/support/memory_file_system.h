@@ -66,9 +66,11 @@ class MemoryFileSystem : public FileSystem {
   int SyncFolder(Folder&) override { return 0; }
   unsigned Umask() override { return umask_; }
   std::uint32_t UserId() override { return user_; }
-  // Relative paths are taken from the tree's root, which this names.
+  // Relative paths are taken from the tree's root, which this names ("/memory" at
+  // the start).
+  void SetCurrentFolder(std::string path) { current_folder_ = std::move(path); }
   int CurrentFolder(std::string& path) override {
-    path = "/memory";
+    path = current_folder_;
     return 0;
   }
 
@@ -99,6 +101,7 @@ class MemoryFileSystem : public FileSystem {
   std::size_t capacity_ = static_cast<std::size_t>(-1);
   unsigned umask_ = 022;
   std::uint32_t user_ = 1000;
+  std::string current_folder_ = "/memory";
   std::vector<std::uint32_t> groups_;
 };
 
