@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace tabulon::testing {
@@ -26,7 +27,9 @@ struct BatchOptions {
   std::optional<rlim_t> file_size_limit;      // RLIMIT_FSIZE, in bytes
   std::optional<rlim_t> address_space_limit;  // RLIMIT_AS, in bytes
   std::optional<mode_t> umask;                // the test's own when unset
-  std::vector<std::string> environment;       // NAME=value, added to the test's own
+  // The account the program runs as (root's groups dropped); the test's own when unset.
+  std::optional<std::pair<uid_t, gid_t>> user;
+  std::vector<std::string> environment;  // NAME=value, added to the test's own
   std::string program = TABULON_PROGRAM;
 };
 
