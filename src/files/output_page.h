@@ -59,7 +59,8 @@ class OutputPage {
   // a link, a directory, a device, a FIFO or a socket -> 75; one that is the same file
   // as one of `inputs` -> 55; in a folder with the sticky bit, one owned by another
   // user -> 75; one on a read-only file system -> 70; one this process may not write
-  // -> 75. Changes nothing. Failures name `path`.
+  // -> 75. Changes nothing. Failures name the page as found on disk (a case variant
+  // by its own name) and say why it is refused.
   void Check(std::string_view path, std::initializer_list<std::string_view> inputs);
   // After Check: makes the new page's file, TemporaryPrefix + a unique suffix in the
   // page's folder, with mode 0600, on the first call; it stays open until the page is

@@ -91,7 +91,10 @@ Text ShownName(std::string_view name) {
 
 Text ShownPath(std::string_view path) {
   if (!HasEdgeBlank(path)) return ShownName(path);
-  return "'" + ShownName(path) + "'";
+  Text quoted(1, '\'');
+  quoted += ShownName(path);
+  quoted += '\'';
+  return quoted;
 }
 
 Text FailureLine(const Failure& failure) {

@@ -183,9 +183,9 @@ constexpr Step kSteps[] = {
 // nodelist the line last read from it.
 struct ConcernedFile {
   Text path;  // empty for none
-  Text on_disk;
+  Text on_disk = {};
   std::int64_t line = 0;
-  Text pattern;  // for the nodelist: the search's, which fails when it found nothing
+  Text pattern = {};  // for the nodelist: the search's, which fails when it found nothing
 };
 
 ConcernedFile FileOf(const Session& session, Concerns concerns) {
@@ -194,15 +194,15 @@ ConcernedFile FileOf(const Session& session, Concerns concerns) {
     case Concerns::kNoFile:
       break;
     case Concerns::kConfiguration:
-      return {state.ConfigPath, session.config_on_disk};
+      return {.path = state.ConfigPath, .on_disk = session.config_on_disk};
     case Concerns::kPage:
-      return {session.page_path, session.page.OnDisk()};
+      return {.path = session.page_path, .on_disk = session.page.OnDisk()};
     case Concerns::kHeader:
-      return {Text(kHeaderTemplate)};
+      return {.path = Text(kHeaderTemplate)};
     case Concerns::kFooter:
-      return {Text(kFooterTemplate)};
+      return {.path = Text(kFooterTemplate)};
     case Concerns::kSearch:
-      return {NodelistPattern(state)};
+      return {.path = NodelistPattern(state)};
     case Concerns::kNodelist:
       return {state.NodelistPath, NodelistName(session), session.nodelist.line,
               NodelistPattern(state)};
