@@ -165,13 +165,12 @@ void OutputPage::WriteBuffer() {
   }
   // A short write means the disk is full.
   if (error == 0) error = ENOSPC;
-  if (error == ENOSPC || error == EDQUOT || error == EFBIG) {
+  if (ErrorOf(error, Access::kWrite) == Error::kDiskFull) {
     // Take back what part of the block got through; the page is removed in any case.
     if (new_->Truncate(written_ - static_cast<std::int64_t>(written)) != 0) {
       // Nothing more can be done for the page; the disk-full error still stands.
     }
     new_.reset();
-    throw Failure(Error::kDiskFull, path_).Found(OnDisk()).SaidBySystem(error);
   }
   Fail(error, Access::kWrite);
 }

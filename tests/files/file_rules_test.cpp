@@ -108,14 +108,21 @@ TEST_P(FileRulesTest, RefusedOpensGiveTheirErrorNumbers) {
   EXPECT_EQ(world().OpenFiles(), 0) << "a refused open leaves nothing open";
 }
 
-TEST_P(FileRulesTest, AFailureNamesThePathAsTheRunWroteIt) {
+// The path as the run wrote it and as found on disk, each folder in its own case, with
+// the system's errno and the folder it was looked for in.
+TEST_P(FileRulesTest, AFailureNamesThePathAsWrittenAndAsFound) {
   world().Dir("Sub");
+  std::string current;
+  ASSERT_EQ(files().CurrentFolder(current), 0);
   try {
     OpenInputFile(files(), "SUB/missing.txt");
     ADD_FAILURE() << "no failure";
   } catch (const Failure& failure) {
     EXPECT_EQ(failure.number(), 53);
     EXPECT_EQ(failure.path(), "SUB/missing.txt");
+    EXPECT_EQ(failure.on_disk(), "Sub/missing.txt");
+    EXPECT_EQ(failure.system_error(), ENOENT);
+    EXPECT_EQ(failure.notes(), std::vector<std::string>{"looked for in " + current + "/Sub"});
     EXPECT_EQ(failure.line(), 0);
   }
 }
