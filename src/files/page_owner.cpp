@@ -46,8 +46,8 @@ void CheckOwnerCanBeKept(FileSystem& files, const FileStat& old, const FileStat&
   const std::string page_is = "the page is " + owner + ":" + group + ", the run's user " + user;
   if (old.uid != run_as)
     Raise(Error::kPathFileAccessError, path,
-          page_is + ": run as " + owner + " or root, or give the page to " + user +
-              " in a folder setgid to " + group);
+          page_is + ": run as " + (old.uid == 0 ? owner : owner + " or root") +
+              ", or give the page to " + user + " in a folder setgid to " + group);
   const std::string shown_folder =
       folder_path.empty() ? std::string(".") : std::string(folder_path);
   Raise(Error::kPathFileAccessError, path,
