@@ -57,6 +57,11 @@ class File {
   virtual int SetAccessAcl(std::string_view acl) = 0;
   // Reads from here on wait for data (a file is opened for reading without waiting).
   virtual int ClearNonBlocking() = 0;
+
+  // The lock that tells a live run's hidden page from a dead run's.
+  // An exclusive lock on the whole file, taken without waiting: EWOULDBLOCK while another
+  // open file holds one. It goes when the file is closed or its process ends.
+  virtual int TryLock() = 0;
 };
 
 // An open folder, that later calls name entries relative to; closed when it goes.
@@ -99,6 +104,19 @@ class FileSystem {
   // The process's file mode creation mask, and the user it runs as.
   virtual unsigned Umask() = 0;
   virtual std::uint32_t UserId() = 0;
+
+  // The page's folder and the accounts a page belongs to.
+  // The entries of an open folder in directory order, "." and ".." left out.
+  virtual int ListFolderAt(Folder& folder, std::vector<std::string>& names) = 0;
+  // The open folder's default ACL as its extended attribute holds it; ENODATA when it
+  // has none.
+  virtual int GetDefaultAclAt(Folder& folder, std::string& acl) = 0;
+  // The group the process runs as, and every other group it is in.
+  virtual std::uint32_t GroupId() = 0;
+  virtual int Groups(std::vector<std::uint32_t>& groups) = 0;
+  // The name of the account `uid` or of the group `gid`; ENOENT when it has none.
+  virtual int UserName(std::uint32_t uid, std::string& name) = 0;
+  virtual int GroupName(std::uint32_t gid, std::string& name) = 0;
 };
 
 }  // namespace tabulon

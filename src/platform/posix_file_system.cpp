@@ -2,12 +2,16 @@
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <grp.h>
+#include <pwd.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/xattr.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <string>
+#include <vector>
 
 #include "common/failure.h"
 #include "platform/posix_keyboard.h"
@@ -16,6 +20,7 @@ namespace tabulon {
 namespace {
 
 constexpr const char* kAccessAclAttribute = "system.posix_acl_access";
+constexpr const char* kDefaultAclAttribute = "system.posix_acl_default";
 
 // A break signal that has come ends the run from inside a read or write too: one that
 // blocks (a stalled device) or one that never finishes.
@@ -50,6 +55,41 @@ FileStat StatOf(const struct stat& info) {
   stat.modified_ns =
       static_cast<std::int64_t>(info.st_mtim.tv_sec) * 1'000'000'000 + info.st_mtim.tv_nsec;
   return stat;
+}
+
+// The extended attribute `attribute` of the open file `fd`. A folder opened as a path
+// only takes no fgetxattr (EBADF); it is read through its name in /proc then.
+int GetAttribute(int fd, const char* attribute, std::string& value) {
+  const std::string by_name = "/proc/self/fd/" + std::to_string(fd);
+  const auto get = [&](char* buffer, std::size_t size) {
+    const ssize_t got = ::fgetxattr(fd, attribute, buffer, size);
+    if (got >= 0 || errno != EBADF) return got;
+    return ::getxattr(by_name.c_str(), attribute, buffer, size);
+  };
+  const ssize_t size = get(nullptr, 0);
+  if (size < 0) return errno;
+  value.resize(static_cast<std::size_t>(size));
+  const ssize_t got = get(value.data(), value.size());
+  if (got < 0) return errno;
+  value.resize(static_cast<std::size_t>(got));
+  return 0;
+}
+
+// The names `listing` yields, "." and ".." left out; closes it.
+int ReadEntries(DIR* listing, std::vector<std::string>& names) {
+  int error = 0;
+  for (;;) {
+    errno = 0;
+    const dirent* entry = ::readdir(listing);
+    if (entry == nullptr) {
+      error = errno;
+      break;
+    }
+    const std::string_view name = entry->d_name;
+    if (name != "." && name != "..") names.emplace_back(name);
+  }
+  ::closedir(listing);
+  return error;
 }
 
 class PosixFile : public File {
@@ -113,13 +153,7 @@ class PosixFile : public File {
     return Result(::fchown(fd_, static_cast<uid_t>(uid), static_cast<gid_t>(gid)));
   }
   int GetAccessAcl(std::string& acl) override {
-    const ssize_t size = ::fgetxattr(fd_, kAccessAclAttribute, nullptr, 0);
-    if (size < 0) return errno;
-    acl.resize(static_cast<std::size_t>(size));
-    const ssize_t got = ::fgetxattr(fd_, kAccessAclAttribute, acl.data(), acl.size());
-    if (got < 0) return errno;
-    acl.resize(static_cast<std::size_t>(got));
-    return 0;
+    return GetAttribute(fd_, kAccessAclAttribute, acl);
   }
   int SetAccessAcl(std::string_view acl) override {
     return Result(::fsetxattr(fd_, kAccessAclAttribute, acl.data(), acl.size(), 0));
@@ -129,6 +163,7 @@ class PosixFile : public File {
     if (flags < 0) return errno;
     return Result(::fcntl(fd_, F_SETFL, flags & ~O_NONBLOCK));
   }
+  int TryLock() override { return Result(::flock(fd_, LOCK_EX | LOCK_NB)); }
 
  private:
   int fd_;
@@ -176,19 +211,7 @@ int PosixFileSystem::ListFolder(std::string_view path, std::vector<std::string>&
   names.clear();
   DIR* const listing = ::opendir(Terminated(path).c_str());
   if (listing == nullptr) return errno;
-  int error = 0;
-  for (;;) {
-    errno = 0;
-    const dirent* entry = ::readdir(listing);
-    if (entry == nullptr) {
-      error = errno;
-      break;
-    }
-    const std::string_view name = entry->d_name;
-    if (name != "." && name != "..") names.emplace_back(name);
-  }
-  ::closedir(listing);
-  return error;
+  return ReadEntries(listing, names);
 }
 
 int PosixFileSystem::OpenFolder(std::string_view path, std::unique_ptr<Folder>& folder) {
@@ -262,5 +285,75 @@ unsigned PosixFileSystem::Umask() {
 }
 
 std::uint32_t PosixFileSystem::UserId() { return ::geteuid(); }
+
+int PosixFileSystem::ListFolderAt(Folder& folder, std::vector<std::string>& names) {
+  names.clear();
+  // A listing of its own, so that the folder's descriptor keeps its place.
+  const int fd = OpenRetried(FdOf(folder), ".", O_RDONLY | O_DIRECTORY);
+  if (fd < 0) return errno;
+  DIR* const listing = ::fdopendir(fd);
+  if (listing == nullptr) {
+    const int error = errno;
+    ::close(fd);
+    return error;
+  }
+  return ReadEntries(listing, names);
+}
+
+int PosixFileSystem::GetDefaultAclAt(Folder& folder, std::string& acl) {
+  return GetAttribute(FdOf(folder), kDefaultAclAttribute, acl);
+}
+
+std::uint32_t PosixFileSystem::GroupId() { return ::getegid(); }
+
+int PosixFileSystem::Groups(std::vector<std::uint32_t>& groups) {
+  const int count = ::getgroups(0, nullptr);
+  if (count < 0) return errno;
+  std::vector<gid_t> ids(static_cast<std::size_t>(count));
+  const int got = ::getgroups(count, ids.data());
+  if (got < 0) return errno;
+  groups.assign(ids.begin(), ids.begin() + got);
+  return 0;
+}
+
+namespace {
+
+// The name in an entry of the account or group database that `lookup` (a getpwuid_r or
+// getgrgid_r) finds, growing its buffer as it asks.
+template <class Entry, class Lookup>
+int NameOf(const Lookup& lookup, char* Entry::*field, std::string& name) {
+  std::vector<char> buffer(1024);
+  for (;;) {
+    Entry entry;
+    Entry* found = nullptr;
+    const int error = lookup(&entry, buffer.data(), buffer.size(), &found);
+    if (error == ERANGE && buffer.size() < (std::size_t{1} << 20)) {
+      buffer.resize(buffer.size() * 2);
+      continue;
+    }
+    if (error != 0) return error;
+    if (found == nullptr) return ENOENT;
+    name = found->*field;
+    return 0;
+  }
+}
+
+}  // namespace
+
+int PosixFileSystem::UserName(std::uint32_t uid, std::string& name) {
+  return NameOf<passwd>(
+      [uid](passwd* entry, char* buffer, std::size_t size, passwd** found) {
+        return ::getpwuid_r(uid, entry, buffer, size, found);
+      },
+      &passwd::pw_name, name);
+}
+
+int PosixFileSystem::GroupName(std::uint32_t gid, std::string& name) {
+  return NameOf<group>(
+      [gid](group* entry, char* buffer, std::size_t size, group** found) {
+        return ::getgrgid_r(gid, entry, buffer, size, found);
+      },
+      &group::gr_name, name);
+}
 
 }  // namespace tabulon

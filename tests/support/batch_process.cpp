@@ -1,6 +1,7 @@
 #include "support/batch_process.h"
 
 #include <fcntl.h>
+#include <grp.h>
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -50,6 +51,9 @@ std::string Slurp(const fs::path& path) {
     rlimit limit{*o.address_space_limit, *o.address_space_limit};
     setrlimit(RLIMIT_AS, &limit);
   }
+  if (o.account && (setgroups(o.account->groups.size(), o.account->groups.data()) != 0 ||
+                    setgid(o.account->gid) != 0 || setuid(o.account->uid) != 0))
+    _exit(125);
   // The test's own signal settings are not the program's to inherit.
   if (o.umask) umask(*o.umask);
   sigset_t none;

@@ -28,6 +28,14 @@ struct BatchOptions {
   std::optional<mode_t> umask;                // the test's own when unset
   std::vector<std::string> environment;       // NAME=value, added to the test's own
   std::string program = TABULON_PROGRAM;
+  // The account the program runs as (a root test only): its user, its group and the
+  // other groups it is in. The test's own when unset.
+  struct Account {
+    uid_t uid = 0;
+    gid_t gid = 0;
+    std::vector<gid_t> groups;
+  };
+  std::optional<Account> account;
 };
 
 class BatchProcess {
