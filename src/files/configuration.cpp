@@ -12,7 +12,8 @@ void LoadConfiguration(Session& session) {
   RunState& state = session.state;
   // Opened by the name as written: of two files whose names differ only in case, the
   // one written wins; a name no file has exactly finds one that differs only in case.
-  TextFileReader reader = OpenTextFile(session.platform.files, state.ConfigPath);
+  TextFileReader reader =
+      OpenTextFile(session.platform.files, session.platform.breaks, state.ConfigPath);
   reader.ReadTextLine(state.NetworkName);
   reader.ReadTextLine(state.NodelistBase);
   reader.ReadTextLine(state.OutputPath);

@@ -36,7 +36,7 @@ void OpenNodelist(Session& session) {
   state.NodelistPath = std::move(path);
   std::unique_ptr<FileSource> source;
   try {
-    source = OpenInputFile(session.platform.files, state.NodelistPath);
+    source = OpenInputFile(session.platform.files, session.platform.breaks, state.NodelistPath);
   } catch (const Failure& failure) {
     // When the search found nothing, the path names no file: what failed is the search.
     if (!state.FoundNodelist.empty()) throw;

@@ -25,7 +25,7 @@ void AppendOutputLine(OutputPage& page, Text& out_line) {
 void CopyTemplate(Session& session, std::string_view name) {
   RunState& state = session.state;
   session.page.Open();
-  TextFileReader reader = OpenTextFile(session.platform.files, name);
+  TextFileReader reader = OpenTextFile(session.platform.files, session.platform.breaks, name);
   // A line too long for the page concerns the template it came from.
   Concerning(name, [&] {
     while (!reader.AtTextEnd()) {

@@ -20,7 +20,7 @@ namespace {
 // in place: the run is complete then, and only tells of it.
 void NextStep(Session& session) {
   if (session.page.completed()) return;
-  if (const int signal = session.platform.keyboard.PendingBreak()) throw BreakRequest(signal);
+  if (const int signal = session.platform.breaks.Pending()) throw BreakRequest(signal);
 }
 
 // What fails while the nodelist is in hand, and names no other file, concerns the

@@ -122,7 +122,7 @@ TEST(PageFolder, MovedDuringTheRunItTakesThePageOrItsRemovalWithIt) {
     files.AfterWrite(1, [&] {
       fs::rename(dir / "out", dir / "moved");
       fs::create_directory(dir / "out");  // another folder of the same name in its place
-      if (with_break) run.keyboard.pending_break = SIGTERM;
+      if (with_break) run.breaks.Record(SIGTERM);
     });
     RunIn(dir.path(), run);
     EXPECT_EQ(Names(dir / "out"), "") << "the folder in its place is left alone";

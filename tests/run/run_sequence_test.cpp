@@ -42,7 +42,7 @@ TEST(RunSequenceTest, ABreakBeforeTheFirstStepTouchesNothing) {
   MemoryFileSystem& files = fake.memory;
   files.AddFile("tabulon.cfg", "Net\r\nnodelist\r\npage.html\r\n");
   files.AddFile("page.html", "old\r\n");
-  fake.keyboard.pending_break = SIGTERM;
+  fake.breaks.Record(SIGTERM);
   EXPECT_EQ(testing::ConvertOnScreen(fake, "tabulon.cfg"), 128 + SIGTERM);
   EXPECT_EQ(fake.screen.RowText(1).substr(0, 8), "*Break* ");
   EXPECT_EQ(files.Contents("page.html"), "old\r\n");
@@ -113,7 +113,7 @@ TEST(RunSequenceTest, WithALogEachEndIsOneLineWithoutAWait) {
     files.AddDirectory("lists");
     files.AddFile("lists/nodelist.233", nodelist);
     FakePlatform fake(c.no_memory ? static_cast<FileSystem&>(failing) : working);
-    fake.keyboard.pending_break = c.pending_break;
+    fake.breaks.Record(c.pending_break);
     fake.keyboard.prompt_after_break = true;
     FailingLog log(c.taken, c.error);
     LogProgress progress(log);
@@ -156,7 +156,8 @@ TEST(RunSequenceTest, OnTheScreenTheFailureLineFollowsTheWait) {
   MemoryScreen screen;
   WatchingKeyboard keyboard(screen, files);
   FixedClock clock;
-  Platform platform{files, keyboard, clock};
+  FakeBreakSignals breaks;
+  Platform platform{files, keyboard, clock, breaks};
   ScreenProgress progress(screen, keyboard);
   EXPECT_EQ(RunConversion(platform, progress, "tabulon.cfg"), 6);
   EXPECT_EQ(keyboard.row_after_report, "") << "nothing but the report before the wait";
