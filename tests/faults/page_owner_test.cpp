@@ -18,11 +18,11 @@
 #include <vector>
 
 #include "common/failure.h"
-#include "faults/acting_file_system.h"
 #include "faults/fault_world.h"
 #include "files/nodelist_reader.h"
 #include "files/session.h"
 #include "platform/posix_file_system.h"
+#include "support/acting_file_system.h"
 #include "support/failure_of.h"
 #include "support/fake_platform.h"
 #include "support/temp_dir.h"

@@ -23,8 +23,6 @@
 #include <thread>
 #include <vector>
 
-#include "faults/acting_file_system.h"
-#include "faults/failing_file_system.h"
 #include "faults/fault_world.h"
 #include "files/output_page.h"
 #include "platform/memory_screen.h"
@@ -33,7 +31,9 @@
 #include "platform/system_clock.h"
 #include "run/run_sequence.h"
 #include "run/screen_progress.h"
+#include "support/acting_file_system.h"
 #include "support/child_process.h"
+#include "support/failing_file_system.h"
 #include "support/file_tree.h"
 #include "support/temp_dir.h"
 

@@ -9,6 +9,7 @@
 #include <new>
 
 #include "run/log_progress.h"
+#include "support/acting_file_system.h"
 #include "support/fake_platform.h"
 #include "support/forwarding_file_system.h"
 #include "support/in_process_run.h"
@@ -48,6 +49,49 @@ TEST(RunSequenceTest, ABreakBeforeTheFirstStepTouchesNothing) {
   EXPECT_EQ(files.Contents("page.html"), "old\r\n");
   EXPECT_TRUE(fake.keyboard.waits.empty()) << "a break is no failure: no report, no wait";
   EXPECT_EQ(fake.keyboard.any_key_waits, 0) << "only Ctrl+C prompts";
+}
+
+// The commit point: a break signal that comes while the new page goes to the disk keeps
+// the old page and ends the run as the break; one that comes once the rename is made
+// finds the run complete. Either way the signal is taken when the hold ends.
+TEST(RunSequenceTest, ABreakAtTheCommitPointKeepsTheOldPageOrFindsTheRunComplete) {
+  using Call = testing::ActingFileSystem::Call;
+  const auto run = [](MemoryFileSystem& memory, Call call, bool with_break) {
+    memory.AddFile("tabulon.cfg", "Net\r\nnodelist\r\npage.html\r\n");
+    memory.AddFile("header.txt", "<html>\r\n");
+    memory.AddFile("footer.txt", "</html>\r\n");
+    memory.AddFile("nodelist.233", "Zone,1,Zone_One,Here,Jo,1-1,9600\r\n,2,Node,There,Al,1-2,9600\r\n");
+    memory.AddFile("page.html", "old\r\n");
+    testing::ActingFileSystem files(memory);
+    FakePlatform fake(files);
+    if (with_break) files.After(call, [&] { fake.breaks.Arrive(SIGTERM); });
+    const int status = testing::ConvertOnScreen(fake, "tabulon.cfg");
+    EXPECT_EQ(fake.breaks.holds, 0) << "the hold ends";
+    EXPECT_EQ(fake.breaks.Pending(), with_break ? SIGTERM : 0) << "and the signal is taken";
+    return status;
+  };
+  MemoryFileSystem undisturbed;
+  ASSERT_EQ(run(undisturbed, Call::kFileSync, false), 0);
+  const std::string complete = undisturbed.Contents("page.html").value_or("");
+  ASSERT_NE(complete, "old\r\n");
+  struct Case {
+    const char* what;
+    Call call;
+    int status;
+    std::string page;
+  };
+  const Case cases[] = {
+      {"while the new page is flushed, before the rename", Call::kFileSync, 128 + SIGTERM,
+       "old\r\n"},
+      {"right after the rename", Call::kRenameAt, 0, complete},
+      {"while the folder is flushed after the rename", Call::kSyncFolder, 0, complete},
+  };
+  for (const Case& c : cases) {
+    MemoryFileSystem memory;
+    EXPECT_EQ(run(memory, c.call, true), c.status) << c.what;
+    EXPECT_EQ(memory.Contents("page.html"), c.page) << c.what;
+    EXPECT_EQ(memory.Names(), undisturbed.Names()) << c.what << ": no new page left beside it";
+  }
 }
 
 // A log whose standard output takes `taken` lines, then answers `error` for each.
