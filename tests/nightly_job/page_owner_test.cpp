@@ -17,6 +17,7 @@
 #include "support/batch_process.h"
 #include "support/file_tree.h"
 #include "support/temp_dir.h"
+#include "support/wait_until.h"
 
 namespace tabulon {
 namespace {
@@ -158,8 +159,7 @@ TEST(PageOwner, TheHiddenPageIsPrivateWhileTheRunGoes) {
     options.stdout_fd = out.write_end();
     options.umask = umask;
     testing::BatchProcess run(options);
-    for (int tries = 0; tries < 5000 && testing::HiddenEntries(dir.path()).empty(); ++tries)
-      usleep(2000);
+    testing::WaitUntil([&] { return !testing::HiddenEntries(dir.path()).empty(); });
     const std::vector<std::string> hidden = testing::HiddenEntries(dir.path());
     ASSERT_EQ(hidden.size(), 1u) << "the run never began its page";
     ASSERT_TRUE(run.WaitUntilSleeping());

@@ -19,6 +19,7 @@
 #include "support/batch_process.h"
 #include "support/nodelist_checksum.h"
 #include "support/temp_dir.h"
+#include "support/wait_until.h"
 
 namespace tabulon {
 namespace {
@@ -72,12 +73,11 @@ constexpr const char* kUsageStart = "Usage: tabulon CONFIGFILE\n";
 // True once the run has made its new page, ".page.html." and a suffix; false when it
 // has not within the patience of a run.
 bool WaitForNewPage(const fs::path& directory) {
-  for (int tries = 0; tries < 5000; ++tries) {
+  return testing::WaitUntil([&] {
     for (const auto& entry : fs::directory_iterator(directory))
       if (entry.path().filename().string().starts_with(".page.html.")) return true;
-    usleep(2000);
-  }
-  return false;
+    return false;
+  });
 }
 
 BatchOptions In(const testing::TempDir& dir, std::vector<std::string> arguments = {"tabulon.cfg"}) {
