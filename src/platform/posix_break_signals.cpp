@@ -15,8 +15,10 @@ constexpr int kBreakSignals[] = {SIGINT,  SIGTERM, SIGHUP,    SIGQUIT, SIGUSR1,
 
 extern "C" void OnBreakSignal(int signal) { RecordBreak(signal); }
 
-// The lowest break signal that the mask keeps waiting, or 0.
-int HeldSignal() {
+// The lowest break signal that the mask keeps waiting, or 0. Only the commit point asks
+// during a hold: kept out of line, the look at the pending break between steps stays a
+// load and a test.
+[[gnu::noinline]] int HeldSignal() {
   sigset_t held;
   if (sigpending(&held) != 0) return 0;
   for (const int signal : kBreakSignals)
