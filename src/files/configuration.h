@@ -5,6 +5,7 @@
 #include <string_view>
 
 #include "common/run_state.h"
+#include "platform/break_signals.h"
 #include "platform/file_system.h"
 
 namespace tabulon {
@@ -13,6 +14,6 @@ namespace tabulon {
 void ReadCommandLine(RunState& state, std::string_view config_path);
 // Reads NetworkName, NodelistBase and OutputPath, its first three lines, from the
 // configuration file ConfigPath in `files`.
-void LoadConfiguration(FileSystem& files, RunState& state);
+void LoadConfiguration(FileSystem& files, BreakSignals& breaks, RunState& state);
 
 }  // namespace tabulon

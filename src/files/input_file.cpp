@@ -1,22 +1,28 @@
 #include "files/input_file.h"
 
+#include <cerrno>
 #include <utility>
 
 #include "common/failure.h"
 #include "files/file_errors.h"
 #include "files/file_names.h"
+#include "files/stop_on_break.h"
 
 namespace tabulon {
 
-FileSource::FileSource(FileSystem& files, std::unique_ptr<File> file, std::string_view named,
-                       FileId id)
-    : files_(files), file_(std::move(file)), named_(named), id_(id) {}
+FileSource::FileSource(FileSystem& files, BreakSignals& breaks, std::unique_ptr<File> file,
+                       std::string_view named, FileId id)
+    : files_(files), breaks_(breaks), file_(std::move(file)), named_(named), id_(id) {}
 
 std::size_t FileSource::Read(char* buffer, std::size_t size) {
-  std::size_t got = 0;
-  if (const int error = file_->Read(buffer, size, got); error != 0)
-    RaiseErrno(files_, error, Access::kRead, named_);
-  return got;
+  for (;;) {
+    StopOnBreak(breaks_);
+    std::size_t got = 0;
+    const int error = file_->Read(buffer, size, got);
+    if (error == EINTR) continue;
+    if (error != 0) RaiseErrno(files_, error, Access::kRead, named_);
+    return got;
+  }
 }
 
 SourceStamp FileSource::Stamp() {
@@ -33,7 +39,8 @@ std::optional<std::int64_t> FileSource::Seek(std::int64_t offset, int whence) {
   return position;
 }
 
-std::unique_ptr<FileSource> OpenInputFile(FileSystem& files, std::string_view path) {
+std::unique_ptr<FileSource> OpenInputFile(FileSystem& files, BreakSignals& breaks,
+                                          std::string_view path) {
   if (path.empty()) Raise(Error::kBadFileNameOrNumber, path);
   if (BadName(path)) Raise(Error::kBadFileName, path);
   const std::string name = ResolvePath(files, path);
@@ -51,7 +58,7 @@ std::unique_ptr<FileSource> OpenInputFile(FileSystem& files, std::string_view pa
   if (stat.kind != FileKind::kFile) Raise(Error::kPathFileAccessError, path);
   if (const int error = file->ClearNonBlocking(); error != 0)
     RaiseErrno(files, error, Access::kOpenForReading, path, name);
-  return std::make_unique<FileSource>(files, std::move(file), path, stat.id);
+  return std::make_unique<FileSource>(files, breaks, std::move(file), path, stat.id);
 }
 
 }  // namespace tabulon

@@ -9,6 +9,7 @@
 #include <string_view>
 
 #include "files/byte_source.h"
+#include "platform/break_signals.h"
 #include "platform/file_system.h"
 
 namespace tabulon {
@@ -16,7 +17,10 @@ namespace tabulon {
 class FileSource : public ByteSource {
  public:
   // `named`: the path as the run used it, which a failure names.
-  FileSource(FileSystem& files, std::unique_ptr<File> file, std::string_view named, FileId id);
+  FileSource(FileSystem& files, BreakSignals& breaks, std::unique_ptr<File> file,
+             std::string_view named, FileId id);
+  // A break that has come, before the read or while it waits, ends the run; a read cut
+  // short by another signal is made again.
   std::size_t Read(char* buffer, std::size_t size) override;
   SourceStamp Stamp() override;
   std::optional<std::int64_t> Seek(std::int64_t offset, int whence) override;
@@ -25,6 +29,7 @@ class FileSource : public ByteSource {
 
  private:
   FileSystem& files_;
+  BreakSignals& breaks_;
   std::unique_ptr<File> file_;
   std::string named_;
   FileId id_;
@@ -33,6 +38,7 @@ class FileSource : public ByteSource {
 // Opens `path` for reading, its name found by the name rules: empty -> 52, a wildcard
 // -> 64; what is no regular file after links are followed (a folder, a FIFO, a
 // device, a socket) -> 75, nothing read.
-std::unique_ptr<FileSource> OpenInputFile(FileSystem& files, std::string_view path);
+std::unique_ptr<FileSource> OpenInputFile(FileSystem& files, BreakSignals& breaks,
+                                          std::string_view path);
 
 }  // namespace tabulon

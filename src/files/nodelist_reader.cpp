@@ -26,15 +26,15 @@ void LocateNodelist(FileSystem& files, const SearchSkips& skips, RunState& state
   state.FoundNodelist = Text(LTrim(RTrim(UCase(list.chosen_on_disk))));
 }
 
-void OpenNodelist(FileSystem& files, const OutputPage& page, RunState& state, NodelistInHand& list,
-                  const ArchiveReader& archives) {
+void OpenNodelist(FileSystem& files, BreakSignals& breaks, const OutputPage& page, RunState& state,
+                  NodelistInHand& list, const ArchiveReader& archives) {
   Text path = state.NodelistBase;
   AppendText(path, ".");
   AppendText(path, Right(state.FoundNodelist, 3));
   state.NodelistPath = std::move(path);
   std::unique_ptr<FileSource> source;
   try {
-    source = OpenInputFile(files, state.NodelistPath);
+    source = OpenInputFile(files, breaks, state.NodelistPath);
   } catch (const Failure& failure) {
     // When the search found nothing, the path names no file: what failed is the search.
     if (!state.FoundNodelist.empty()) throw;

@@ -53,8 +53,8 @@ void LocateNodelist(FileSystem& files, const SearchSkips& skips, RunState& state
 // NodelistPath = NodelistBase + "." + the last three bytes of FoundNodelist; opens it,
 // or the member of the archive it is, read by `archives`. Error 55 (File already open) when it is
 // the old page of `page`.
-void OpenNodelist(FileSystem& files, const OutputPage& page, RunState& state, NodelistInHand& list,
-                  const ArchiveReader& archives);
+void OpenNodelist(FileSystem& files, BreakSignals& breaks, const OutputPage& page, RunState& state,
+                  NodelistInHand& list, const ArchiveReader& archives);
 // CurrentLine = the next line of the nodelist; the list's line number counts it.
 void ReadListLine(RunState& state, NodelistInHand& list);
 // After the last line: a list that changed while it was read, whose data do not give

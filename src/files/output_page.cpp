@@ -10,8 +10,7 @@
 #include "files/file_names.h"
 #include "files/leftover_pages.h"
 #include "files/page_owner.h"
-#include "platform/break_hold.h"
-#include "platform/posix_keyboard.h"
+#include "files/stop_on_break.h"
 
 namespace tabulon {
 namespace {
@@ -28,8 +27,8 @@ bool NoAcl(int error) { return error == ENODATA || error == EOPNOTSUPP || error 
 
 }  // namespace
 
-OutputPage::OutputPage(FileSystem& files, std::size_t buffer_size)
-    : files_(files), capacity_(buffer_size), generator_(std::random_device{}()) {}
+OutputPage::OutputPage(FileSystem& files, BreakSignals& breaks, std::size_t buffer_size)
+    : files_(files), breaks_(breaks), capacity_(buffer_size), generator_(std::random_device{}()) {}
 OutputPage::~OutputPage() { Discard(); }
 
 void OutputPage::Fail(int error, Access access) {
@@ -166,8 +165,14 @@ void OutputPage::WriteBuffer() {
   const std::string_view bytes(buffer_.get(), held_);
   held_ = 0;
   std::size_t written = 0;
-  int error = new_->Write(bytes, written);
+  int error = 0;
+  do {
+    StopOnBreak(breaks_);
+    error = new_->Write(bytes, written);
+  } while (error == EINTR);
   written_ += static_cast<std::int64_t>(written);
+  // A write cut short by a break signal ends the run as the break does.
+  if (error == 0 && written < bytes.size()) StopOnBreak(breaks_);
   if (error == 0 && written == bytes.size()) {
     StartWriteback();
     return;
@@ -238,21 +243,21 @@ std::vector<PageWarning> OutputPage::Complete() {
     // The commit point: a break that comes from here on waits for the rename, so the run
     // either keeps the old page and ends as a break, or puts the new one in place and
     // completes.
-    const BreakHold hold;
+    const BreakHold hold(breaks_);
     TakeOldAttributes();
     // EINVAL: a file that has nothing to be flushed to.
     if (const int error = new_->Sync(); error != 0 && error != EINVAL) Fail(error, Access::kWrite);
     CheckStillOurs();
     // The commit: once the rename has succeeded the new page is in place and the run's
     // work is done; nothing after it undoes the page.
-    if (!hold.BreakCame()) {
+    if (breaks_.Pending() == 0) {
       if (const int error = files_.RenameAt(*folder_handle_, new_name_, name_); error != 0)
         Fail(error, Access::kOpenForWriting);
       completed_ = true;
     }
   }
   // The hold has gone: a signal it held is the pending break now.
-  if (!completed_) throw BreakRequest(PendingSignal());
+  if (!completed_) throw BreakRequest(breaks_.Pending());
   new_.reset();
   std::vector<PageWarning> warnings;
   // The rename is kept through a power cut only once the folder is on the disk. EBADF

@@ -17,6 +17,7 @@
 #include "files/hidden_page_name.h"
 #include "files/inherited_acl.h"
 #include "files/nodelist_search.h"
+#include "platform/break_signals.h"
 #include "platform/file_system.h"
 
 namespace tabulon {
@@ -44,7 +45,7 @@ struct PageWarning {
 class OutputPage {
  public:
   // `buffer_size` is kPageBufferSize but for tests of the buffer's edges.
-  explicit OutputPage(FileSystem& files, std::size_t buffer_size = kPageBufferSize);
+  OutputPage(FileSystem& files, BreakSignals& breaks, std::size_t buffer_size = kPageBufferSize);
   ~OutputPage();
   OutputPage(const OutputPage&) = delete;
   OutputPage& operator=(const OutputPage&) = delete;
@@ -66,7 +67,8 @@ class OutputPage {
   // completed.
   void Open();
   // Adds a finished line (its CR LF included) to the page's buffer; each time the
-  // buffer fills, it is written with one write.
+  // buffer fills, it is written with one write. A break that has come, before the write
+  // or while it waits, ends the run; a write cut short by another signal is made again.
   void Write(std::string_view line);
   // Writes what the buffer holds; then the new page takes the old page's permission
   // bits, owner, group and access ACL (a new page: what the folder's default ACL gives
@@ -111,6 +113,7 @@ class OutputPage {
   [[noreturn]] void Fail(int error, Access access);
 
   FileSystem& files_;
+  BreakSignals& breaks_;
   std::size_t capacity_;
   std::unique_ptr<char[]> buffer_;  // made at the first line
   std::size_t held_ = 0;            // bytes in the buffer not yet written

@@ -79,8 +79,8 @@ void TextFileReader::ReadTextLine(Text& line) {
   }
 }
 
-TextFileReader OpenTextFile(FileSystem& files, std::string_view path) {
-  return TextFileReader(OpenInputFile(files, path), path);
+TextFileReader OpenTextFile(FileSystem& files, BreakSignals& breaks, std::string_view path) {
+  return TextFileReader(OpenInputFile(files, breaks, path), path);
 }
 
 }  // namespace tabulon

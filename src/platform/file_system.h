@@ -35,9 +35,11 @@ struct FileStat {
 class File {
  public:
   virtual ~File() = default;
-  // `got` is the number of bytes read, 0 at the end of the file.
+  // `got` is the number of bytes read, 0 at the end of the file. EINTR: a signal came
+  // before any byte did; the caller decides whether to read again.
   virtual int Read(char* buffer, std::size_t size, std::size_t& got) = 0;
-  // `written` may be less than the size of `bytes` (a full disk).
+  // `written` may be less than the size of `bytes` (a full disk, or a signal that came
+  // after some of them); EINTR: a signal came before any byte was written.
   virtual int Write(std::string_view bytes, std::size_t& written) = 0;
   // Cuts the file to `size` bytes.
   virtual int Truncate(std::int64_t size) = 0;

@@ -13,26 +13,26 @@
 #include <string>
 #include <vector>
 
-#include "common/failure.h"
-#include "platform/posix_keyboard.h"
-
 namespace tabulon {
 namespace {
 
 constexpr const char* kAccessAclAttribute = "system.posix_acl_access";
 constexpr const char* kDefaultAclAttribute = "system.posix_acl_default";
 
-// A break signal that has come ends the run from inside a read or write too: one that
-// blocks (a stalled device) or one that never finishes.
-void StopOnBreak() {
-  if (const int signal = PendingSignal()) throw BreakRequest(signal);
-}
-
 std::string Terminated(std::string_view path) {
   return path.empty() ? std::string(".") : std::string(path);
 }
 
 int Result(int returned) { return returned == 0 ? 0 : errno; }
+
+// fsync of `fd`, again each time a signal cuts it short: a flush is never given up half way.
+int SyncRetried(int fd) {
+  int result;
+  do {
+    result = ::fsync(fd);
+  } while (result != 0 && errno == EINTR);
+  return Result(result);
+}
 
 FileKind KindOf(mode_t mode) {
   if (S_ISREG(mode)) return FileKind::kFile;
@@ -100,25 +100,14 @@ class PosixFile : public File {
   ~PosixFile() override { ::close(fd_); }
 
   int Read(char* buffer, std::size_t size, std::size_t& got) override {
-    ssize_t read;
-    do {
-      StopOnBreak();
-      read = ::read(fd_, buffer, size);
-    } while (read < 0 && errno == EINTR);
+    const ssize_t read = ::read(fd_, buffer, size);
     got = read > 0 ? static_cast<std::size_t>(read) : 0;
     return read < 0 ? errno : 0;
   }
   int Write(std::string_view bytes, std::size_t& written) override {
-    ssize_t put;
-    do {
-      StopOnBreak();
-      put = ::write(fd_, bytes.data(), bytes.size());
-    } while (put < 0 && errno == EINTR);
+    const ssize_t put = ::write(fd_, bytes.data(), bytes.size());
     written = put > 0 ? static_cast<std::size_t>(put) : 0;
-    if (put < 0) return errno;
-    // A write cut short by a break signal ends the run as the break does.
-    if (written < bytes.size()) StopOnBreak();
-    return 0;
+    return put < 0 ? errno : 0;
   }
   int Truncate(std::int64_t size) override {
     return Result(::ftruncate(fd_, static_cast<off_t>(size)));
@@ -129,13 +118,7 @@ class PosixFile : public File {
     position = at;
     return 0;
   }
-  int Sync() override {
-    int result;
-    do {
-      result = ::fsync(fd_);
-    } while (result != 0 && errno == EINTR);
-    return Result(result);
-  }
+  int Sync() override { return SyncRetried(fd_); }
   int StartWriteback(std::int64_t offset, std::int64_t size) override {
     return Result(::sync_file_range(fd_, static_cast<off_t>(offset), static_cast<off_t>(size),
                                     SYNC_FILE_RANGE_WRITE));
@@ -181,7 +164,12 @@ class PosixFolder : public Folder {
   int fd_;
 };
 
-int FdOf(Folder& folder) { return static_cast<PosixFolder&>(folder).fd(); }
+// A folder that another file system opened holds no descriptor of this one: -1, which
+// the call it is handed to answers with EBADF.
+int FdOf(Folder& folder) {
+  const auto* const posix = dynamic_cast<const PosixFolder*>(&folder);
+  return posix != nullptr ? posix->fd() : -1;
+}
 
 int OpenRetried(int at, const std::string& path, int flags, mode_t mode = 0) {
   int fd;
@@ -270,13 +258,7 @@ int PosixFileSystem::UnlinkAt(Folder& folder, std::string_view name) {
   return Result(::unlinkat(FdOf(folder), std::string(name).c_str(), 0));
 }
 
-int PosixFileSystem::SyncFolder(Folder& folder) {
-  int result;
-  do {
-    result = ::fsync(FdOf(folder));
-  } while (result != 0 && errno == EINTR);
-  return Result(result);
-}
+int PosixFileSystem::SyncFolder(Folder& folder) { return SyncRetried(FdOf(folder)); }
 
 unsigned PosixFileSystem::Umask() {
   const mode_t mask = ::umask(0);  // the only way to read it is to set it

@@ -28,7 +28,7 @@ struct Run {
 
 // A break that came ends the run where it stands.
 void TakeBreak(const Session& session) {
-  if (const int signal = session.platform.keyboard.PendingBreak()) throw BreakRequest(signal);
+  if (const int signal = session.platform.breaks.Pending()) throw BreakRequest(signal);
 }
 
 // A break takes effect between steps, never inside one, and never once the new page is
@@ -40,7 +40,7 @@ void NextStep(const Session& session) {
 void TakeCommandLine(Run& run) { ReadCommandLine(run.session.state, run.config_path); }
 
 void ReadConfiguration(Run& run) {
-  LoadConfiguration(run.session.platform.files, run.session.state);
+  LoadConfiguration(run.session.platform.files, run.session.platform.breaks, run.session.state);
 }
 
 void CheckPage(Run& run) {
@@ -53,7 +53,8 @@ void OpenPage(Run& run) { run.session.page.Open(); }
 
 void CopyHeader(Run& run) {
   Session& session = run.session;
-  CopyTemplate(session.platform.files, kHeaderTemplate, session.page, session.state.OutLine);
+  CopyTemplate(session.platform.files, session.platform.breaks, kHeaderTemplate, session.page,
+               session.state.OutLine);
 }
 
 // The search, and a warning when it found more than the one it chose.
@@ -70,8 +71,8 @@ void StartScreen(Run& run) { run.progress.Start(); }
 
 void OpenList(Run& run) {
   Session& session = run.session;
-  OpenNodelist(session.platform.files, session.page, session.state, session.nodelist,
-               ArchiveReading());
+  OpenNodelist(session.platform.files, session.platform.breaks, session.page, session.state,
+               session.nodelist, ArchiveReading());
 }
 
 void ShowTitle(Run& run) { run.progress.Title(run.session.state); }
@@ -108,7 +109,8 @@ void WriteFoot(Run& run) { WriteTableFoot(run.session, run.session.platform.cloc
 
 void CopyFooter(Run& run) {
   Session& session = run.session;
-  CopyTemplate(session.platform.files, kFooterTemplate, session.page, session.state.OutLine);
+  CopyTemplate(session.platform.files, session.platform.breaks, kFooterTemplate, session.page,
+               session.state.OutLine);
 }
 
 // The line of what went wrong after the page was put in place.

@@ -11,10 +11,10 @@
 #include <iterator>
 #include <string>
 
-#include "faults/acting_file_system.h"
 #include "faults/fault_world.h"
 #include "files/output_page.h"
 #include "platform/posix_file_system.h"
+#include "support/acting_file_system.h"
 #include "support/temp_dir.h"
 
 namespace tabulon::testing {

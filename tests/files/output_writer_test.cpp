@@ -111,7 +111,7 @@ TEST_P(OutputWriterTest, TemplatesReachThePageAsTheReaderYieldsThem) {
     world().File("t.txt", c.bytes);
     FilesRun& s = Checked("page.html");
     s.page.Open();
-    CopyTemplate(s.files, "t.txt", s.page, s.state.OutLine);
+    CopyTemplate(s.files, s.breaks, "t.txt", s.page, s.state.OutLine);
     s.page.Complete();
     EXPECT_EQ(world().Bytes("page.html"), c.page) << c.what;
   }

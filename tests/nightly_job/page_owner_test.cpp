@@ -20,6 +20,7 @@
 #include "support/file_tree.h"
 #include "support/temp_dir.h"
 #include "support/throwaway_account.h"
+#include "support/wait_until.h"
 
 namespace tabulon {
 namespace {
@@ -161,8 +162,7 @@ TEST(PageOwner, TheHiddenPageIsPrivateWhileTheRunGoes) {
     options.stdout_fd = out.write_end();
     options.umask = umask;
     testing::BatchProcess run(options);
-    for (int tries = 0; tries < 5000 && testing::HiddenEntries(dir.path()).empty(); ++tries)
-      usleep(2000);
+    testing::WaitUntil([&] { return !testing::HiddenEntries(dir.path()).empty(); });
     const std::vector<std::string> hidden = testing::HiddenEntries(dir.path());
     ASSERT_EQ(hidden.size(), 1u) << "the run never began its page";
     ASSERT_TRUE(run.WaitUntilSleeping());

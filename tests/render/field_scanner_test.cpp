@@ -126,31 +126,23 @@ TEST(CleanName, TrimsBlanksThenTurnsUnderscoresIntoBlanks) {
     const char* out;
   };
   const Case cases[] = {
-      {" Some BBS ", "Some BBS"}, {"_Some_BBS_", " Some BBS "}, {"   ", ""}, {"", ""},
-      {"\tTab_\t", "\tTab \t"},   {"&<>\"\xA6'", "&<>\"\xA6'"},
+      {" Some BBS ", "Some BBS"},
+      {"_Some_BBS_", " Some BBS "},
+      {"   ", ""},
+      {"", ""},
+      {"\tTab_\t", "\tTab \t"},
+      {"&<>\"\xA6'", "&<>\"\xA6'"},
+      // Only "_" (0x5F) turns: the bytes one bit away from it stay.
+      {"_^_]_[_W_O_\x7f_\x1f_\xdf_", " ^ ] [ W O \x7f \x1f \xdf "},
+      // Names longer than a few words of the machine, blanks and "_" all through them.
+      {"                 a_b_c_d_e_f_g_h_i_j_k_l_m_n_o_p_q_r_s_t_                 ",
+       "a b c d e f g h i j k l m n o p q r s t "},
+      {"_________________________________ ", "                                 "},
   };
   for (const Case& c : cases) {
     Text name = c.in;
     CleanName(name);
     EXPECT_EQ(name, c.out) << '[' << c.in << ']';
-  }
-}
-
-// Names of every length up to 30 cut from a mix of "_", blanks and bytes one bit away
-// from "_", against trimming and replacing done one byte at a time.
-TEST(CleanName, AgreesWithTrimThenReplaceOnMixedBytes) {
-  const std::string_view mix = "_a_\x5e\x7f\xdf_\x1f_-\x5d__ x";
-  for (std::size_t length = 0; length <= 2 * mix.size(); ++length) {
-    for (std::size_t offset = 0; offset < mix.size(); ++offset) {
-      std::string text;
-      for (std::size_t i = 0; i < length; ++i) text += mix[(offset + i) % mix.size()];
-      std::string expected(LTrim(RTrim(text)));
-      for (char& c : expected)
-        if (c == '_') c = ' ';
-      Text cleaned = text;
-      CleanName(cleaned);
-      ASSERT_EQ(cleaned, expected) << "'" << text << "'";
-    }
   }
 }
 

@@ -19,6 +19,7 @@
 #include "support/batch_process.h"
 #include "support/nodelist_checksum.h"
 #include "support/temp_dir.h"
+#include "support/wait_until.h"
 
 namespace tabulon {
 namespace {
@@ -72,12 +73,11 @@ constexpr const char* kUsageStart = "Usage: tabulon CONFIGFILE\n";
 // True once the run has made its new page, ".page.html." and a suffix; false when it
 // has not within the patience of a run.
 bool WaitForNewPage(const fs::path& directory) {
-  for (int tries = 0; tries < 5000; ++tries) {
+  return testing::WaitUntil([&] {
     for (const auto& entry : fs::directory_iterator(directory))
       if (entry.path().filename().string().starts_with(".page.html.")) return true;
-    usleep(2000);
-  }
-  return false;
+    return false;
+  });
 }
 
 BatchOptions In(const testing::TempDir& dir, std::vector<std::string> arguments = {"tabulon.cfg"}) {
@@ -502,21 +502,26 @@ TEST(BatchLog, ATemplateThatIsAFifoOrADeviceEndsAtOnceWith75) {
   }
 }
 
-// Memory cut at every step from a limit the run needs to one where the program
-// cannot even be loaded: each run completes, or reports error 7; none aborts.
+// Memory cut at every step from the least the run needs to one where the program
+// cannot even be loaded: each run completes, or reports error 7; none aborts. Less
+// memory only ever ends a run sooner, so the least that completes is found by halving,
+// and only the limits below it are tried one step at a time.
 TEST(BatchLog, OutOfMemoryAnywhereIsError7) {
   testing::TempDir dir;
   testing::WriteFiles(dir.path(), Standard());
+  constexpr rlim_t kStep = 8 << 10;
   rlim_t enough = 4 << 20;
+  rlim_t too_little = 0;
   BatchOptions options = In(dir);
   for (; enough <= (rlim_t{256} << 20); enough *= 2) {
     options.address_space_limit = enough;
     if (RunBatch(options).status == 0) break;
+    too_little = enough;
   }
   if (enough > (rlim_t{256} << 20))
     GTEST_SKIP() << "the program does not run in 256 MiB of address space (a sanitized build)";
   int reported = 0;
-  for (rlim_t limit = enough; limit > 0; limit -= 8 << 10) {
+  const auto status_at = [&](rlim_t limit) {
     options.address_space_limit = limit;
     const BatchResult run = RunBatch(options);
     EXPECT_FALSE(run.core) << limit;
@@ -529,11 +534,19 @@ TEST(BatchLog, OutOfMemoryAnywhereIsError7) {
            {"tabulon.cfg", "header.txt", "footer.txt", "page.html", "nodelist.*", "nodelist.233"})
         lines.insert("tabulon: " + std::string(file) + ": Out of memory (error 7)\n");
       EXPECT_EQ(lines.count(run.err), 1u) << limit << ": " << run.err;
-      continue;
+    } else if (run.status != 0) {
+      EXPECT_EQ(run.status, 127) << limit
+                                 << ": only a program that cannot be loaded fails otherwise";
     }
-    if (run.status == 0) continue;
-    EXPECT_EQ(run.status, 127) << limit << ": only a program that cannot be loaded fails otherwise";
-    break;  // the loader's own limit is reached
+    return run.status;
+  };
+  while (enough - too_little > kStep) {
+    const rlim_t middle = too_little + (enough - too_little) / 2 / kStep * kStep;
+    (status_at(middle) == 0 ? enough : too_little) = middle;
+  }
+  for (rlim_t limit = enough - kStep; limit > 0; limit -= kStep) {
+    const int status = status_at(limit);
+    if (status != 0 && status != 7) break;  // the loader's own limit is reached
   }
   EXPECT_GT(reported, 0) << "some limit between enough and too little memory gives error 7";
 }

@@ -9,6 +9,7 @@
 #include <new>
 
 #include "run/log_progress.h"
+#include "support/acting_file_system.h"
 #include "support/fake_platform.h"
 #include "support/forwarding_file_system.h"
 #include "support/in_process_run.h"
@@ -42,7 +43,7 @@ TEST(RunSequenceTest, ABreakBeforeTheFirstStepTouchesNothing) {
   MemoryFileSystem& files = fake.memory;
   files.AddFile("tabulon.cfg", "Net\r\nnodelist\r\npage.html\r\n");
   files.AddFile("page.html", "old\r\n");
-  fake.keyboard.pending_break = SIGTERM;
+  fake.breaks.Record(SIGTERM);
   EXPECT_EQ(testing::ConvertOnScreen(fake, "tabulon.cfg"), 128 + SIGTERM);
   EXPECT_EQ(fake.screen.RowText(1).substr(0, 8), "*Break* ");
   EXPECT_EQ(files.Contents("page.html"), "old\r\n");
@@ -110,6 +111,50 @@ TEST(RunSequenceTest, RunningOutOfMemoryNamesTheFileOfTheStep) {
   }
 }
 
+// The commit point: a break signal that comes while the new page goes to the disk keeps
+// the old page and ends the run as the break; one that comes once the rename is made
+// finds the run complete. Either way the signal is taken when the hold ends.
+TEST(RunSequenceTest, ABreakAtTheCommitPointKeepsTheOldPageOrFindsTheRunComplete) {
+  using Call = testing::ActingFileSystem::Call;
+  const auto run = [](MemoryFileSystem& memory, Call call, bool with_break) {
+    memory.AddFile("tabulon.cfg", "Net\r\nnodelist\r\npage.html\r\n");
+    memory.AddFile("header.txt", "<html>\r\n");
+    memory.AddFile("footer.txt", "</html>\r\n");
+    memory.AddFile("nodelist.233",
+                   "Zone,1,Zone_One,Here,Jo,1-1,9600\r\n,2,Node,There,Al,1-2,9600\r\n");
+    memory.AddFile("page.html", "old\r\n");
+    testing::ActingFileSystem files(memory);
+    FakePlatform fake(files);
+    if (with_break) files.After(call, [&] { fake.breaks.Arrive(SIGTERM); });
+    const int status = testing::ConvertOnScreen(fake, "tabulon.cfg");
+    EXPECT_EQ(fake.breaks.holds, 0) << "the hold ends";
+    EXPECT_EQ(fake.breaks.Pending(), with_break ? SIGTERM : 0) << "and the signal is taken";
+    return status;
+  };
+  MemoryFileSystem undisturbed;
+  ASSERT_EQ(run(undisturbed, Call::kFileSync, false), 0);
+  const std::string complete = undisturbed.Contents("page.html").value_or("");
+  ASSERT_NE(complete, "old\r\n");
+  struct Case {
+    const char* what;
+    Call call;
+    int status;
+    std::string page;
+  };
+  const Case cases[] = {
+      {"while the new page is flushed, before the rename", Call::kFileSync, 128 + SIGTERM,
+       "old\r\n"},
+      {"right after the rename", Call::kRenameAt, 0, complete},
+      {"while the folder is flushed after the rename", Call::kSyncFolder, 0, complete},
+  };
+  for (const Case& c : cases) {
+    MemoryFileSystem memory;
+    EXPECT_EQ(run(memory, c.call, true), c.status) << c.what;
+    EXPECT_EQ(memory.Contents("page.html"), c.page) << c.what;
+    EXPECT_EQ(memory.Names(), undisturbed.Names()) << c.what << ": no new page left beside it";
+  }
+}
+
 // A log whose standard output takes `taken` lines, then answers `error` for each.
 class FailingLog : public MemoryLog {
  public:
@@ -173,7 +218,7 @@ TEST(RunSequenceTest, WithALogEachEndIsOneLineWithoutAWait) {
     files.AddDirectory("lists");
     files.AddFile("lists/nodelist.233", nodelist);
     FakePlatform fake(c.no_memory ? static_cast<FileSystem&>(failing) : working);
-    fake.keyboard.pending_break = c.pending_break;
+    fake.breaks.Record(c.pending_break);
     fake.keyboard.prompt_after_break = true;
     FailingLog log(c.taken, c.error);
     LogProgress progress(log);
@@ -216,7 +261,8 @@ TEST(RunSequenceTest, OnTheScreenTheFailureLineFollowsTheWait) {
   MemoryScreen screen;
   WatchingKeyboard keyboard(screen, files);
   FixedClock clock;
-  Platform platform{files, keyboard, clock};
+  FakeBreakSignals breaks;
+  Platform platform{files, keyboard, clock, breaks};
   ScreenProgress progress(screen, keyboard);
   EXPECT_EQ(RunConversion(platform, progress, "tabulon.cfg"), 6);
   EXPECT_EQ(keyboard.row_after_report, "") << "nothing but the report before the wait";

@@ -51,7 +51,7 @@ inline void Install(const RunFiles& run, const std::filesystem::path& directory)
 inline std::unique_ptr<InProcessRun> RunInProcess(const RunFiles& run, int pending_break = 0) {
   auto result = std::make_unique<InProcessRun>();
   for (const auto& [name, bytes] : run.files) result->memory.AddFile(name, bytes);
-  result->keyboard.pending_break = pending_break;
+  result->breaks.Record(pending_break);
   result->status = ConvertOnScreen(*result, run.argument);
   return result;
 }

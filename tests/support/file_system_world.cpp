@@ -4,6 +4,7 @@
 
 #include "files/input_file.h"
 #include "platform/posix_file_system.h"
+#include "support/fakes.h"
 #include "support/memory_file_system.h"
 #include "support/temp_dir.h"
 
@@ -76,7 +77,8 @@ class MemoryFileSystemWorld : public FileSystemWorld {
 }  // namespace
 
 std::string FileSystemWorld::ReadFile(std::string_view path) {
-  const std::unique_ptr<FileSource> source = OpenInputFile(files(), path);
+  FakeBreakSignals breaks;
+  const std::unique_ptr<FileSource> source = OpenInputFile(files(), breaks, path);
   std::string bytes;
   char buffer[7];  // small, so that reads come in several pieces
   while (const std::size_t got = source->Read(buffer, sizeof buffer)) bytes.append(buffer, got);

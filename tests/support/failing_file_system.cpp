@@ -1,4 +1,4 @@
-#include "faults/failing_file_system.h"
+#include "support/failing_file_system.h"
 
 #include <cerrno>
 
