@@ -4,6 +4,8 @@
 #include <archive_entry.h>
 #include <dlfcn.h>
 
+#include <cerrno>
+#include <cstring>
 #include <exception>
 #include <memory>
 #include <optional>
@@ -35,6 +37,8 @@ struct Library {
   decltype(&archive_read_next_header) next_header;
   decltype(&archive_entry_pathname) entry_pathname;
   decltype(&archive_entry_filetype) entry_filetype;
+  decltype(&archive_entry_mtime) entry_mtime;
+  decltype(&archive_entry_mtime_is_set) entry_mtime_is_set;
   decltype(&archive_read_data) read_data;
   decltype(&archive_error_string) error_string;
 };
@@ -45,11 +49,19 @@ bool Find(void* handle, const char* name, Function& function) {
   return function != nullptr;
 }
 
-// The library's functions, or nothing when it cannot be loaded; loaded once.
-const Library* LoadLibrary() {
-  static const std::optional<Library> loaded = []() -> std::optional<Library> {
+// The library's functions, or why it could not be loaded; loaded once.
+struct Loaded {
+  std::optional<Library> library;
+  std::string failure;  // the loader's reason
+};
+
+const Loaded& LoadLibrary() {
+  static const Loaded loaded = []() -> Loaded {
     void* const handle = dlopen(TABULON_LIBARCHIVE_SONAME, RTLD_NOW | RTLD_LOCAL);
-    if (handle == nullptr) return std::nullopt;
+    if (handle == nullptr) {
+      const char* const reason = dlerror();
+      return Loaded{std::nullopt, reason != nullptr ? reason : "it could not be loaded"};
+    }
     Library library{};
     const bool found = Find(handle, "archive_read_new", library.read_new) &&
                        Find(handle, "archive_read_free", library.read_free) &&
@@ -62,12 +74,14 @@ const Library* LoadLibrary() {
                        Find(handle, "archive_read_next_header", library.next_header) &&
                        Find(handle, "archive_entry_pathname", library.entry_pathname) &&
                        Find(handle, "archive_entry_filetype", library.entry_filetype) &&
+                       Find(handle, "archive_entry_mtime", library.entry_mtime) &&
+                       Find(handle, "archive_entry_mtime_is_set", library.entry_mtime_is_set) &&
                        Find(handle, "archive_read_data", library.read_data) &&
                        Find(handle, "archive_error_string", library.error_string);
-    if (!found) return std::nullopt;
-    return library;
+    if (!found) return Loaded{std::nullopt, "it lacks a function this program calls"};
+    return Loaded{library, ""};
   }();
-  return loaded ? &*loaded : nullptr;
+  return loaded;
 }
 
 struct ArchiveCloser {
@@ -75,7 +89,7 @@ struct ArchiveCloser {
   void operator()(archive* handle) const { library->read_free(handle); }
 };
 
-class ArchiveMemberSource : public ByteSource {
+class ArchiveMemberSource : public MemberSource {
  public:
   ArchiveMemberSource(const Library& library, ByteSource& file, std::string_view path,
                       std::string_view pattern)
@@ -98,9 +112,14 @@ class ArchiveMemberSource : public ByteSource {
         Raise(Error::kFileNotFound, path_, "no member matching " + std::string(pattern));
       Check(status);
       const char* const name = library_.entry_pathname(entry);
-      if (library_.entry_filetype(entry) == AE_IFREG && name != nullptr &&
-          MatchesWildcard(pattern, SplitPath(name).name))
+      // A member stored from a pipe is typed as one; only folders and links are no file.
+      const auto type = library_.entry_filetype(entry);
+      if (type != AE_IFDIR && type != AE_IFLNK && name != nullptr &&
+          MatchesWildcard(pattern, SplitPath(name).name)) {
+        name_ = name;
+        if (library_.entry_mtime_is_set(entry) != 0) modified_ = library_.entry_mtime(entry);
         return;
+      }
     }
   }
 
@@ -110,6 +129,8 @@ class ArchiveMemberSource : public ByteSource {
     return static_cast<std::size_t>(got);
   }
   SourceStamp Stamp() override { return file_.Stamp(); }
+  const std::string& name() const override { return name_; }
+  std::optional<std::int64_t> modified() const override { return modified_; }
 
  private:
   // libarchive is C: a failure of the file is kept here and raised once it returns.
@@ -149,20 +170,31 @@ class ArchiveMemberSource : public ByteSource {
   std::unique_ptr<archive, ArchiveCloser> handle_;
   std::vector<char> block_ = std::vector<char>(kArchiveBlock);
   std::exception_ptr file_failure_;
+  std::string name_;
+  std::optional<std::int64_t> modified_;
 };
+
+// The loader names the errno text of what failed; a lack of memory is the run's own.
+bool LackedMemory(const std::string& reason) {
+  return reason.find(std::strerror(ENOMEM)) != std::string::npos;
+}
 
 }  // namespace
 
 bool ReadsArchives() { return true; }
 
-std::unique_ptr<ByteSource> OpenArchiveMember(ByteSource& archive, std::string_view archive_path,
-                                              std::string_view member_pattern) {
-  const Library* const library = LoadLibrary();
-  if (library == nullptr)
+std::unique_ptr<MemberSource> OpenArchiveMember(ByteSource& archive,
+                                                std::string_view archive_path,
+                                                std::string_view member_pattern) {
+  const Loaded& loaded = LoadLibrary();
+  if (!loaded.library) {
+    if (LackedMemory(loaded.failure)) Raise(Error::kOutOfMemory, archive_path, loaded.failure);
     Raise(Error::kFeatureUnavailable, archive_path,
-          TABULON_LIBARCHIVE_SONAME
-          " is not installed, so no archive can be read; unpack it first");
-  return std::make_unique<ArchiveMemberSource>(*library, archive, archive_path, member_pattern);
+          TABULON_LIBARCHIVE_SONAME " could not be loaded (" + loaded.failure +
+              "), so no archive can be read; unpack it first");
+  }
+  return std::make_unique<ArchiveMemberSource>(*loaded.library, archive, archive_path,
+                                               member_pattern);
 }
 
 }  // namespace tabulon

@@ -15,8 +15,10 @@ namespace tabulon {
 
 class FileSource : public ByteSource {
  public:
-  // `named`: the path as the run used it, which a failure names.
-  FileSource(FileSystem& files, std::unique_ptr<File> file, std::string_view named, FileId id);
+  // `named`: the path as the run used it, which a failure names; `on_disk`: the name
+  // that reached the file.
+  FileSource(FileSystem& files, std::unique_ptr<File> file, std::string_view named,
+             std::string_view on_disk, FileId id);
   std::size_t Read(char* buffer, std::size_t size) override;
   SourceStamp Stamp() override;
   std::optional<std::int64_t> Seek(std::int64_t offset, int whence) override;
@@ -27,6 +29,7 @@ class FileSource : public ByteSource {
   FileSystem& files_;
   std::unique_ptr<File> file_;
   std::string named_;
+  std::string on_disk_;
   FileId id_;
 };
 
@@ -34,5 +37,9 @@ class FileSource : public ByteSource {
 // -> 64; what is no regular file after links are followed (a folder, a FIFO, a
 // device, a socket) -> 75, nothing read.
 std::unique_ptr<FileSource> OpenInputFile(FileSystem& files, std::string_view path);
+// Opens the file named `on_disk` exactly, no name rule applied (what a folder listing
+// gave); `named` is what a failure names. The same kinds are refused as above.
+std::unique_ptr<FileSource> OpenNamedFile(FileSystem& files, std::string_view on_disk,
+                                          std::string_view named);
 
 }  // namespace tabulon

@@ -182,7 +182,7 @@ void NodelistChecksum::Feed(const char* bytes, std::size_t size) {
         const std::size_t run_end =
             stop == nullptr ? size
                             : static_cast<std::size_t>(static_cast<const char*>(stop) - bytes);
-        crc_ = Crc16Xmodem(crc_, std::string_view(bytes + next, run_end - next));
+        FeedData(std::string_view(bytes + next, run_end - next));
         next = run_end;
         if (stop != nullptr) phase_ = Phase::kEnded;
         break;
@@ -193,9 +193,57 @@ void NodelistChecksum::Feed(const char* bytes, std::size_t size) {
   }
 }
 
+namespace {
+
+// True when every line end of `data` is CR LF, `after_cr` telling whether the bytes
+// before it ended in a CR; the pieces's last CR is left to the next piece. One pass
+// without a branch, so that it costs little beside the CRC.
+bool AllCrLf(std::string_view data, bool after_cr) {
+  bool odd = false;
+  char before = after_cr ? '\r' : '\0';
+  for (const char byte : data) {
+    odd |= (byte == '\n') != (before == '\r');
+    before = byte;
+  }
+  return !odd;
+}
+
+}  // namespace
+
+void NodelistChecksum::FeedData(std::string_view data) {
+  if (data.empty()) return;
+  if (!converted_ && !AllCrLf(data, after_cr_)) {
+    converted_ = true;
+    crlf_crc_ = crc_;
+  }
+  crc_ = Crc16Xmodem(crc_, data);
+  if (converted_) FeedConverted(data);
+  after_cr_ = data.back() == '\r';
+}
+
+void NodelistChecksum::FeedConverted(std::string_view data) {
+  room_.clear();
+  bool after_cr = after_cr_;
+  for (const char byte : data) {
+    if (after_cr && byte != '\n') room_ += '\n';  // a CR alone
+    if (byte == '\n' && !after_cr) room_ += '\r';  // an LF alone
+    room_ += byte;
+    after_cr = byte == '\r';
+  }
+  crlf_crc_ = Crc16Xmodem(crlf_crc_, room_);
+}
+
+std::uint16_t NodelistChecksum::computed_crlf() const {
+  if (!converted_) {
+    // A last CR alone still wants its LF.
+    return after_cr_ ? Crc16Xmodem(crc_, "\n") : crc_;
+  }
+  return after_cr_ ? Crc16Xmodem(crlf_crc_, "\n") : crlf_crc_;
+}
+
 bool NodelistChecksum::Matches() const {
   const std::optional<std::uint32_t> expected = stated();
-  return !expected || *expected == crc_;
+  return !expected || *expected == crc_ || *expected == computed_crlf();
 }
 
 }  // namespace tabulon

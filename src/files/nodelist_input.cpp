@@ -8,9 +8,7 @@
 #include "files/archive_member.h"
 
 namespace tabulon {
-namespace {
 
-// Up to `size` bytes from the start of `file`, however the reads fall.
 std::string ReadHead(ByteSource& file, std::size_t size) {
   std::string head(size, '\0');
   std::size_t got = 0;
@@ -22,8 +20,6 @@ std::string ReadHead(ByteSource& file, std::size_t size) {
   head.resize(got);
   return head;
 }
-
-}  // namespace
 
 NodelistInput::NodelistInput(std::unique_ptr<ByteSource> file, std::string_view path,
                              std::string_view member_pattern)
@@ -38,6 +34,12 @@ NodelistInput::NodelistInput(std::unique_ptr<ByteSource> file, std::string_view 
   // went from 2% of a run to about a third).
   if (!file_->Seek(0, SEEK_SET)) Raise(Error::kDeviceIoError, path);
   if (kind == ArchiveKind::kReadable) member_ = OpenArchiveMember(*file_, path, member_pattern);
+}
+
+void NodelistInput::ReadToEnd() {
+  std::string rest(64 * 1024, '\0');
+  while (Read(rest.data(), rest.size()) > 0) {
+  }
 }
 
 std::size_t NodelistInput::Read(char* buffer, std::size_t size) {

@@ -8,6 +8,7 @@
 #include "files/input_file.h"
 #include "files/nodelist_choice.h"
 #include "files/nodelist_input.h"
+#include "files/nodelist_issued.h"
 #include "files/session.h"
 
 namespace tabulon {
@@ -18,37 +19,54 @@ Text NodelistPattern(const RunState& state) {
   return pattern;
 }
 
+namespace {
+
+// The folder of the candidates as it is on disk, with its slash ("" for the current one).
+std::string FolderOnDisk(Session& session) {
+  return ResolvePath(session.platform.files, SplitPath(NodelistPattern(session.state)).directory);
+}
+
+// What an archive's member must match: what the search looked for.
+std::string_view MemberPattern(const Text& pattern) { return SplitPath(pattern).name; }
+
+}  // namespace
+
 void LocateNodelist(Session& session) {
   RunState& state = session.state;
+  const Text pattern = NodelistPattern(state);
   // The old and the new page may share the nodelist's base name; neither is a nodelist.
-  session.candidates =
-      FindCandidates(session.platform.files, NodelistPattern(state), session.page.Skips());
+  session.passed_over.clear();
+  session.candidates = FindCandidates(session.platform.files, pattern, session.page.Skips(),
+                                      &session.passed_over);
+  const std::string folder = FolderOnDisk(session);
+  for (Candidate& candidate : session.candidates)
+    ReadIssueTime(session.platform.files, folder + candidate.name, MemberPattern(pattern),
+                  candidate);
   const std::optional<Candidate> chosen = ChooseNodelist(session.candidates);
   session.chosen_on_disk = chosen ? chosen->name : Text();
-  state.FoundNodelist = Text(LTrim(RTrim(UCase(session.chosen_on_disk))));
+  state.NodelistPath.clear();
+  if (chosen) state.NodelistPath = Text(SplitPath(state.NodelistBase).directory) + chosen->name;
 }
 
 void OpenNodelist(Session& session) {
   RunState& state = session.state;
-  Text path = state.NodelistBase;
-  AppendText(path, ".");
-  AppendText(path, Right(state.FoundNodelist, 3));
-  state.NodelistPath = std::move(path);
-  std::unique_ptr<FileSource> source;
-  try {
-    source = OpenInputFile(session.platform.files, state.NodelistPath);
-  } catch (const Failure& failure) {
-    // When the search found nothing, the path names no file: what failed is the search.
-    if (!state.FoundNodelist.empty()) throw;
-    throw Failure(failure.error(), NodelistPattern(state), failure.detail());
+  FileSystem& files = session.platform.files;
+  if (state.NodelistPath.empty()) {
+    // Nothing matched: what failed is the search.
+    const Text pattern = NodelistPattern(state);
+    Raise(DirectoryExists(files, SplitPath(pattern).directory) ? Error::kFileNotFound
+                                                               : Error::kPathNotFound,
+          pattern);
   }
   const Text& opened = state.NodelistPath;
-  // A path built from another file's extension can still name the old page.
+  // The file read is the one chosen, by the name the folder gave it.
+  std::unique_ptr<FileSource> source =
+      OpenNamedFile(files, FolderOnDisk(session) + session.chosen_on_disk, opened);
   if (session.page.IsOldPage(source->id())) Raise(Error::kFileAlreadyOpen, opened);
-  // An archive's member must match what the search looked for.
-  session.list_file.emplace(std::make_unique<NodelistInput>(std::move(source), opened,
-                                                            SplitPath(NodelistPattern(state)).name),
-                            opened);
+  auto input = std::make_unique<NodelistInput>(std::move(source), opened,
+                                               MemberPattern(NodelistPattern(state)));
+  session.list_member = input->member() != nullptr ? input->member()->name() : Text();
+  session.list_file.emplace(std::move(input), opened);
   session.list_line = 0;
 }
 
@@ -67,24 +85,25 @@ NodelistInput& Input(Session& session) {
 void CheckChecksum(Session& session) {
   const NodelistChecksum& checksum = Input(session).checksum();
   if (checksum.Matches()) return;
+  // The value with CR LF line ends, as the list is distributed and its checksum made.
   Raise(Error::kDamagedNodelist, session.state.NodelistPath,
-        "its data give checksum " + std::to_string(checksum.computed()) + ", line 1 states " +
-            std::to_string(*checksum.stated()));
+        "its data give checksum " + std::to_string(checksum.computed_crlf()) +
+            ", line 1 states " + std::to_string(*checksum.stated()));
 }
 
 }  // namespace
 
 void RefuseIfCut(Session& session) {
   if (!session.list_file || !Input(session).checksum().stated()) return;
-  std::string rest(64 * 1024, '\0');
-  while (Input(session).Read(rest.data(), rest.size()) > 0) {
-  }
+  Input(session).ReadToEnd();
   CheckChecksum(session);
 }
 
 void CheckWholeNodelist(Session& session) {
   NodelistInput& input = Input(session);
   const Text& path = session.state.NodelistPath;
+  // An archive's own checks come at its member's end, past any data after the 0x1A.
+  if (input.member() != nullptr) input.ReadToEnd();
   if (input.Stamp() != input.opened())
     Raise(Error::kDamagedNodelist, path, "changed while it was read");
   CheckChecksum(session);

@@ -34,6 +34,8 @@ struct Session {
   RowCounts rows;
   std::vector<Candidate> candidates;  // every file the nodelist search matched
   Text chosen_on_disk;                // the one of them read, its name as on disk
+  std::vector<PassedOver> passed_over;  // the links the search would not follow
+  Text list_member;  // the archive member read, as the archive names it; empty for a plain list
   std::vector<PageWarning> warnings;  // what went wrong after the page was in place
   OutputPage page;  // last, so that it goes first: a page not completed is removed
 };

@@ -29,6 +29,7 @@ struct FileStat {
   std::uint32_t gid = 0;
   std::int64_t size = 0;
   std::int64_t modified_ns = 0;
+  std::int64_t changed_ns = 0;  // the status change time: any write, chmod, chown or link
 };
 
 // An open file; closed when the object goes.
@@ -99,6 +100,10 @@ class FileSystem {
   // The process's file mode creation mask, and the user it runs as.
   virtual unsigned Umask() = 0;
   virtual std::uint32_t UserId() = 0;
+
+  // The login name of the user `uid` as the user database holds it; ENOENT when it
+  // holds none.
+  virtual int UserName(std::uint32_t uid, std::string& name) = 0;
 };
 
 }  // namespace tabulon

@@ -2,12 +2,14 @@
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <pwd.h>
 #include <sys/stat.h>
 #include <sys/xattr.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <string>
+#include <vector>
 
 #include "common/failure.h"
 #include "platform/posix_keyboard.h"
@@ -49,6 +51,8 @@ FileStat StatOf(const struct stat& info) {
   stat.size = info.st_size;
   stat.modified_ns =
       static_cast<std::int64_t>(info.st_mtim.tv_sec) * 1'000'000'000 + info.st_mtim.tv_nsec;
+  stat.changed_ns =
+      static_cast<std::int64_t>(info.st_ctim.tv_sec) * 1'000'000'000 + info.st_ctim.tv_nsec;
   return stat;
 }
 
@@ -262,5 +266,22 @@ unsigned PosixFileSystem::Umask() {
 }
 
 std::uint32_t PosixFileSystem::UserId() { return ::geteuid(); }
+
+int PosixFileSystem::UserName(std::uint32_t uid, std::string& name) {
+  std::vector<char> room(4096);
+  for (;;) {
+    struct passwd entry;
+    struct passwd* found = nullptr;
+    const int error = ::getpwuid_r(uid, &entry, room.data(), room.size(), &found);
+    if (error == ERANGE && room.size() < (1u << 20)) {
+      room.resize(room.size() * 2);
+      continue;
+    }
+    if (error != 0) return error;
+    if (found == nullptr) return ENOENT;
+    name = found->pw_name;
+    return 0;
+  }
+}
 
 }  // namespace tabulon

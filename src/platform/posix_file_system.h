@@ -23,6 +23,8 @@ class PosixFileSystem : public FileSystem {
   int SyncFolder(Folder& folder) override;
   unsigned Umask() override;
   std::uint32_t UserId() override;
+
+  int UserName(std::uint32_t uid, std::string& name) override;
 };
 
 }  // namespace tabulon

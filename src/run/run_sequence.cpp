@@ -6,6 +6,7 @@
 #include "common/failure.h"
 #include "failure/error_texts.h"
 #include "files/configuration.h"
+#include "files/file_names.h"
 #include "files/nodelist_reader.h"
 #include "files/output_writer.h"
 #include "files/session.h"
@@ -98,6 +99,9 @@ void RunSteps(Session& session, Progress& progress, std::string_view config_path
   Concerning(page, [&] { CopyHeader(session); });
   NextStep(session);
   Concerning(NodelistPattern(state), [&] { LocateNodelist(session); });
+  for (const PassedOver& passed : session.passed_over)
+    progress.Warning(PassedOverLine(Text(SplitPath(state.NodelistBase).directory) + passed.name,
+                                    passed, UserShown(session.platform.files, passed.owner)));
   if (session.candidates.size() > 1)
     progress.Warning(CandidatesLine(static_cast<int>(session.candidates.size()),
                                     NodelistPattern(state), session.chosen_on_disk));

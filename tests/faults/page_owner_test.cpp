@@ -160,7 +160,8 @@ TEST(InputKinds, AnInputThatIsNoRegularFileIs75AtItsOpen) {
         FakePlatform fake(files);
         Session session(fake.platform);
         session.state.NodelistBase = (dir / "nodelist").string();
-        session.state.FoundNodelist = "NODELIST.233";
+        session.state.NodelistPath = (dir / "nodelist.233").string();
+        session.chosen_on_disk = "nodelist.233";
         EXPECT_EQ(FailureOf([&] { OpenNodelist(session); }), 75);
         continue;
       }

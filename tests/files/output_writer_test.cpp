@@ -183,9 +183,10 @@ TEST_P(OutputWriterTest, ThePageIsNeverTakenForTheNodelist) {
   s.state.NodelistBase = "nodes";
   CopyHeader(s);
   LocateNodelist(s);
-  ASSERT_EQ(s.state.FoundNodelist, "NODES.XHTM") << "neither the old page nor the new one is found";
-  // "nodes.HTM": the old page under another case.
-  EXPECT_EQ(FailureOf([&] { OpenNodelist(s); }), 55);
+  ASSERT_EQ(s.state.NodelistPath, "nodes.xhtm") << "neither the old page nor the new one is found";
+  // Opened by its own name, not one that another case of it could make the old page's.
+  EXPECT_EQ(FailureOf([&] { OpenNodelist(s); }), 0);
+  s.list_file.reset();
 
   // The page's own path as the nodelist's: it is passed over, and nothing else matches.
   world().File("list.233", "Zone,1,Z,X,Y,0,300\r\n");
@@ -193,7 +194,7 @@ TEST_P(OutputWriterTest, ThePageIsNeverTakenForTheNodelist) {
   same.state.NodelistBase = "list";
   CopyHeader(same);
   LocateNodelist(same);
-  EXPECT_EQ(same.state.FoundNodelist, "");
+  EXPECT_EQ(same.state.NodelistPath, "");
   EXPECT_EQ(FailureOf([&] { OpenNodelist(same); }), 53);
   world().NewSession();
   EXPECT_EQ(world().Bytes("list.233"), "Zone,1,Z,X,Y,0,300\r\n");

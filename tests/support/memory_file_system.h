@@ -5,6 +5,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <map>
 #include <memory>
 #include <optional>
 #include <string>
@@ -30,6 +31,10 @@ class MemoryFileSystem : public FileSystem {
   // Gives the entry named exactly `path` an owner and group, or its full mode (07777).
   void SetOwner(std::string_view path, std::uint32_t uid, std::uint32_t gid);
   void SetMode(std::string_view path, unsigned mode);
+  // Sets the modification time, as touch does; the change time moves on.
+  void SetModified(std::string_view path, std::int64_t modified_ns);
+  // The name UserName gives for `uid` (none known at the start).
+  void SetUserName(std::uint32_t uid, std::string name) { user_names_[uid] = std::move(name); }
   void SetAcl(std::string_view path, std::string_view acl);
   // Total bytes all files may hold; a write past it is short ("disk full").
   void SetCapacity(std::size_t bytes) { capacity_ = bytes; }
@@ -66,6 +71,7 @@ class MemoryFileSystem : public FileSystem {
   int SyncFolder(Folder&) override { return 0; }
   unsigned Umask() override { return umask_; }
   std::uint32_t UserId() override { return user_; }
+  int UserName(std::uint32_t uid, std::string& name) override;
 
   struct Node;  // what a file or folder holds, shared with its open files
   class MemoryFile;
@@ -95,6 +101,7 @@ class MemoryFileSystem : public FileSystem {
   unsigned umask_ = 022;
   std::uint32_t user_ = 1000;
   std::vector<std::uint32_t> groups_;
+  std::map<std::uint32_t, std::string> user_names_;
 };
 
 }  // namespace tabulon
