@@ -183,8 +183,7 @@ bool LackedMemory(const std::string& reason) {
 
 bool ReadsArchives() { return true; }
 
-std::unique_ptr<MemberSource> OpenArchiveMember(ByteSource& archive,
-                                                std::string_view archive_path,
+std::unique_ptr<MemberSource> OpenArchiveMember(ByteSource& archive, std::string_view archive_path,
                                                 std::string_view member_pattern) {
   const Loaded& loaded = LoadLibrary();
   if (!loaded.library) {

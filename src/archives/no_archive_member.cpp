@@ -7,7 +7,7 @@ namespace tabulon {
 bool ReadsArchives() { return false; }
 
 std::unique_ptr<MemberSource> OpenArchiveMember(ByteSource&, std::string_view archive_path,
-                                              std::string_view) {
+                                                std::string_view) {
   Raise(Error::kFeatureUnavailable, archive_path, "this build reads no archives; unpack it first");
 }
 

@@ -31,6 +31,6 @@ class MemberSource : public ByteSource {
 // loader's reason (7 when it lacked memory). Any entry but a folder or a link is a
 // file. The member's stamp is the archive's.
 std::unique_ptr<MemberSource> OpenArchiveMember(ByteSource& archive, std::string_view archive_path,
-                                              std::string_view member_pattern);
+                                                std::string_view member_pattern);
 
 }  // namespace tabulon

@@ -225,7 +225,7 @@ void NodelistChecksum::FeedConverted(std::string_view data) {
   room_.clear();
   bool after_cr = after_cr_;
   for (const char byte : data) {
-    if (after_cr && byte != '\n') room_ += '\n';  // a CR alone
+    if (after_cr && byte != '\n') room_ += '\n';   // a CR alone
     if (byte == '\n' && !after_cr) room_ += '\r';  // an LF alone
     room_ += byte;
     after_cr = byte == '\r';

@@ -36,8 +36,8 @@ void LocateNodelist(Session& session) {
   const Text pattern = NodelistPattern(state);
   // The old and the new page may share the nodelist's base name; neither is a nodelist.
   session.passed_over.clear();
-  session.candidates = FindCandidates(session.platform.files, pattern, session.page.Skips(),
-                                      &session.passed_over);
+  session.candidates =
+      FindCandidates(session.platform.files, pattern, session.page.Skips(), &session.passed_over);
   const std::string folder = FolderOnDisk(session);
   for (Candidate& candidate : session.candidates)
     ReadIssueTime(session.platform.files, folder + candidate.name, MemberPattern(pattern),
@@ -87,8 +87,8 @@ void CheckChecksum(Session& session) {
   if (checksum.Matches()) return;
   // The value with CR LF line ends, as the list is distributed and its checksum made.
   Raise(Error::kDamagedNodelist, session.state.NodelistPath,
-        "its data give checksum " + std::to_string(checksum.computed_crlf()) +
-            ", line 1 states " + std::to_string(*checksum.stated()));
+        "its data give checksum " + std::to_string(checksum.computed_crlf()) + ", line 1 states " +
+            std::to_string(*checksum.stated()));
 }
 
 }  // namespace

@@ -32,8 +32,8 @@ struct Session {
   std::optional<TextFileReader> list_file;  // the nodelist while it is read
   std::int64_t list_line = 0;               // the 1-based number of the last line read
   RowCounts rows;
-  std::vector<Candidate> candidates;  // every file the nodelist search matched
-  Text chosen_on_disk;                // the one of them read, its name as on disk
+  std::vector<Candidate> candidates;    // every file the nodelist search matched
+  Text chosen_on_disk;                  // the one of them read, its name as on disk
   std::vector<PassedOver> passed_over;  // the links the search would not follow
   Text list_member;  // the archive member read, as the archive names it; empty for a plain list
   std::vector<PageWarning> warnings;  // what went wrong after the page was in place

@@ -2,8 +2,8 @@
 // under its name while the run reads it: the reader never crashes and the run ends with
 // 80, leaving no page.
 
-#include <gtest/gtest.h>
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -121,7 +121,9 @@ TEST(ChangingNodelist, AListChangedWhileReadIsRefused) {
        },
        80},
       {"written over far ahead, its size and time kept", plain,
-       [&](const fs::path& p) { WriteOverKeepingTime(p, plain.find("Node_BBS_", half), "Mixed_BS_"); },
+       [&](const fs::path& p) {
+         WriteOverKeepingTime(p, plain.find("Node_BBS_", half), "Mixed_BS_");
+       },
        80},
   };
   for (const Case& c : cases) {

@@ -47,7 +47,8 @@ TEST(ChooseNodelist, TheLatestTimeThenAPlainListThenTheGreaterName) {
       {"equal times, two archives: the greater name",
        {{"NODELIST.A58", 5, true}, {"NODELIST.Z58", 5, true}},
        "NODELIST.Z58"},
-      {"a later archive beats a plain list", {{"NODELIST.Z58", 6, true}, {"NODELIST.358", 5}},
+      {"a later archive beats a plain list",
+       {{"NODELIST.Z58", 6, true}, {"NODELIST.358", 5}},
        "NODELIST.Z58"},
   };
   const auto by_name = [](const Candidate& a, const Candidate& b) { return a.name < b.name; };

@@ -111,7 +111,12 @@ TEST_P(NodelistReaderTest, TheCandidateChosenIsTheFileRead) {
       {"names that differ in case alone, the newer upper",
        {{"nodelist.z58", 1000}, {"NODELIST.Z58", 2000}},
        "NODELIST.Z58"},
-      {"a byte that upper-casing changes", {{"nodelist.\x9b" "58", 1000}}, "nodelist.\x9b" "58"},
+      {"a byte that upper-casing changes",
+       {{"nodelist.\x9b"
+         "58",
+         1000}},
+       "nodelist.\x9b"
+       "58"},
       {"a newer folder of the same name in another case",
        {{"nodelist.abc", 1000}, {"nodelist.ABC/", 2000}},
        "nodelist.abc"},

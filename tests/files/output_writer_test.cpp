@@ -6,7 +6,6 @@
 #include <gtest/gtest.h>
 
 #include "common/failure.h"
-
 #include "files/nodelist_reader.h"
 #include "files/session.h"
 #include "session_world.h"

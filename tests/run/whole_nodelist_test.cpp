@@ -7,9 +7,9 @@
 
 #include <cstdlib>
 #include <ctime>
-#include <iostream>
 #include <filesystem>
 #include <fstream>
+#include <iostream>
 #include <map>
 #include <string>
 
@@ -45,7 +45,8 @@ bool HaveZip() { return Have("zip"); }
 // `list` packed as `member` by `packer` ("zip -q" or "7z a -bd"), the member stored
 // with the modification time `member_time` (seconds after the epoch).
 std::string Packed(const std::string& list, std::int64_t member_time,
-                   const std::string& packer = "zip -q", const std::string& member = "NODELIST.358") {
+                   const std::string& packer = "zip -q",
+                   const std::string& member = "NODELIST.358") {
   testing::TempDir dir;
   testing::WriteFile(dir / member, list);
   testing::SetModified(dir / member, member_time);
@@ -92,7 +93,7 @@ std::string Arc(const std::string& list, std::int64_t member_time) {
 struct Candidate {
   std::string name;
   std::string bytes;
-  std::int64_t modified;  // seconds after the epoch
+  std::int64_t modified;         // seconds after the epoch
   std::int64_t modified_ns = 0;  // and nanoseconds
 };
 
@@ -175,7 +176,8 @@ TEST(WholeNodelist, TheNewestListIsRead) {
   const std::string seven = Packed(Week("358", "Seven_BBS"), 2000, "7z a -bd -t7z");
   for (const std::int64_t list_time : {1999, 2000, 2001}) {
     SCOPED_TRACE("a 7-Zip member of 2000, the list unpacked of " + std::to_string(list_time));
-    const Outcome run = RunOn({{"NODELIST.Z58", seven, 9000}, {"NODELIST.358", unpacked, list_time}});
+    const Outcome run =
+        RunOn({{"NODELIST.Z58", seven, 9000}, {"NODELIST.358", unpacked, list_time}});
     EXPECT_EQ(run.status, 0) << run.err;
     EXPECT_NE(run.page.find(list_time < 2000 ? "<td>Seven BBS</td>" : "<td>Unpacked BBS</td>"),
               std::string::npos);

@@ -1,6 +1,7 @@
 #include "support/batch_process.h"
 
 #include <fcntl.h>
+#include <grp.h>
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -52,6 +53,8 @@ std::string Slurp(const fs::path& path) {
   }
   // The test's own signal settings are not the program's to inherit.
   if (o.umask) umask(*o.umask);
+  if (o.user && (setgroups(0, nullptr) != 0 || setgid(o.group) != 0 || setuid(*o.user) != 0))
+    _exit(126);
   sigset_t none;
   sigemptyset(&none);
   sigprocmask(SIG_SETMASK, &none, nullptr);

@@ -50,9 +50,7 @@ class ForwardingFileSystem : public FileSystem {
   int SyncFolder(Folder& folder) override { return inner_.SyncFolder(folder); }
   unsigned Umask() override { return inner_.Umask(); }
   std::uint32_t UserId() override { return inner_.UserId(); }
-  int UserName(std::uint32_t uid, std::string& name) override {
-    return inner_.UserName(uid, name);
-  }
+  int UserName(std::uint32_t uid, std::string& name) override { return inner_.UserName(uid, name); }
 
   // The calls on a file this one opened; `created`: the file is one it made.
   virtual int FileRead(File& file, char* buffer, std::size_t size, std::size_t& got) {
