@@ -101,6 +101,7 @@ struct Outcome {
   int status = -1;
   std::string page;
   std::string err;
+  std::string out;
 };
 
 // A run over the inbound folder `candidates`, beside last night's page.
@@ -119,7 +120,7 @@ Outcome RunOn(const std::vector<Candidate>& candidates) {
   options.directory = dir.path();
   options.arguments = {"tabulon.cfg"};
   const testing::BatchResult run = RunBatch(options);
-  return {run.status, testing::ReadFile(dir / "page.html"), run.err};
+  return {run.status, testing::ReadFile(dir / "page.html"), run.err, run.out};
 }
 
 // An archive's list is as new as the member it holds, whenever the archive arrived:
@@ -217,6 +218,38 @@ TEST(WholeNodelist, WhatIsNoWholeListKeepsTheOldPageWith80) {
   }
 }
 
+// An archive's member is read to its end, past data after the list's 0x1A, so that its
+// own checks run: a byte changed before the 0x1A of a list that states no checksum is
+// caught by the archive's CRC alone.
+TEST(WholeNodelist, AnArchivesOwnChecksRunToItsMembersEnd) {
+  if (!ReadsArchives()) GTEST_SKIP() << "this build reads no archives (libarchive not found)";
+  if (!HaveZip()) GTEST_SKIP() << "zip not found: no archives to put in the folder";
+  std::string list = Week("358", "This_Week_BBS") + "data after the end\r\n";
+  list.replace(list.find(" : "), 8, "");  // no checksum stated
+  struct Packer {
+    const char* command;
+    std::size_t data;  // where a stored member's data begin
+  };
+  std::vector<Packer> packers = {{"zip -q -0", 30 + std::string("NODELIST.358").size()}};
+  if (Have("7z")) packers.push_back({"7z a -bd -t7z -mx0", 32});
+  for (const Packer& packer : packers) {
+    SCOPED_TRACE(packer.command);
+    const std::string intact = Packed(list, 2000, packer.command);
+    std::string flipped = intact;
+    const std::size_t at = flipped.find("This_Week_BBS");
+    ASSERT_NE(at, std::string::npos) << "the member is not stored";
+    ASSERT_GE(at, packer.data);
+    flipped[at] = 't';
+    Outcome run = RunOn({{"NODELIST.Z58", intact, 3000}});
+    EXPECT_EQ(run.status, 0) << run.err;
+    run = RunOn({{"NODELIST.Z58", flipped, 3000}});
+    EXPECT_EQ(run.status, 80) << run.err;
+    EXPECT_EQ(run.page, kOldPage);
+    EXPECT_NE(run.err.find("in/NODELIST.Z58: Damaged nodelist (error 80): "), std::string::npos)
+        << run.err;
+  }
+}
+
 // The run of a sysop's nightly job on the inbound folder: this week's archive, last
 // week's list and a cut download of this week's list.
 TEST(WholeNodelist, AnInboundFolderGivesTheArchivesListOrKeepsTheOldPage) {
@@ -229,6 +262,10 @@ TEST(WholeNodelist, AnInboundFolderGivesTheArchivesListOrKeepsTheOldPage) {
   Outcome run = RunOn({archive, last, cut});
   EXPECT_EQ(run.status, 0) << run.err;
   EXPECT_NE(run.page.find("<td>This Week BBS</td>"), std::string::npos);
+  // The log names the list published: the archive and its member.
+  EXPECT_NE(run.out.find("\nin/NODELIST.Z58 (NODELIST.358) -> page.html: 1 zone, 1 host, 1 node"),
+            std::string::npos)
+      << run.out;
   cut.modified = 4000;
   run = RunOn({archive, last, cut});
   EXPECT_EQ(run.status, 80);
