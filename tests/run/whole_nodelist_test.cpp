@@ -224,7 +224,9 @@ TEST(WholeNodelist, WhatIsNoWholeListKeepsTheOldPageWith80) {
 TEST(WholeNodelist, AnArchivesOwnChecksRunToItsMembersEnd) {
   if (!ReadsArchives()) GTEST_SKIP() << "this build reads no archives (libarchive not found)";
   if (!HaveZip()) GTEST_SKIP() << "zip not found: no archives to put in the folder";
-  std::string list = Week("358", "This_Week_BBS") + "data after the end\r\n";
+  // More after the 0x1A than any read of the list asks for at once.
+  std::string list = Week("358", "This_Week_BBS");
+  for (int i = 0; i < 20000; ++i) list += "data after the end\r\n";
   list.replace(list.find(" : "), 8, "");  // no checksum stated
   struct Packer {
     const char* command;
@@ -245,8 +247,10 @@ TEST(WholeNodelist, AnArchivesOwnChecksRunToItsMembersEnd) {
     run = RunOn({{"NODELIST.Z58", flipped, 3000}});
     EXPECT_EQ(run.status, 80) << run.err;
     EXPECT_EQ(run.page, kOldPage);
-    EXPECT_NE(run.err.find("in/NODELIST.Z58: Damaged nodelist (error 80): "), std::string::npos)
+    EXPECT_NE(run.err.find("in/NODELIST.Z58, line 4: Damaged nodelist (error 80): "),
+              std::string::npos)
         << run.err;
+    EXPECT_NE(run.err.find("bad CRC"), std::string::npos) << run.err;
   }
 }
 
