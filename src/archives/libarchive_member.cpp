@@ -15,11 +15,19 @@
 #include "common/failure.h"
 #include "files/archive_member.h"
 #include "files/file_names.h"
+#include "files/nodelist_input.h"
+#include "files/zip_directory.h"
 
 namespace tabulon {
 namespace {
 
 constexpr std::size_t kArchiveBlock = 64 * 1024;
+
+// libarchive indexes a ZIP archive's every member from its central directory before the
+// first one is read, some 160 bytes each (a million members took 156 MB): members past
+// this many would take more than 16 MB.
+constexpr std::uint64_t kZipMembers = 16 * 1024 * 1024 / 160;
+constexpr std::string_view kZipSignature("PK\x03\x04", 4);
 
 // The library is loaded when the first archive is met, not at the program's start:
 // linked, it and what it pulls in (compressors, XML, ICU) took about 2 MB of resident
@@ -192,6 +200,14 @@ std::unique_ptr<MemberSource> OpenArchiveMember(ByteSource& archive, std::string
           TABULON_LIBARCHIVE_SONAME " could not be loaded (" + loaded.failure +
               "), so no archive can be read; unpack it first");
   }
+  if (ReadHead(archive, kZipSignature.size()) == kZipSignature) {
+    const std::optional<std::uint64_t> members = ZipMemberCount(archive);
+    if (members && *members > kZipMembers)
+      Raise(Error::kDamagedNodelist, archive_path,
+            "it holds " + std::to_string(*members) + " members; indexing more than " +
+                std::to_string(kZipMembers) + " would take more than 16 MB");
+  }
+  if (!archive.Seek(0, SEEK_SET)) Raise(Error::kDeviceIoError, archive_path);
   return std::make_unique<ArchiveMemberSource>(*loaded.library, archive, archive_path,
                                                member_pattern);
 }
