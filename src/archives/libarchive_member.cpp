@@ -182,9 +182,12 @@ class ArchiveMemberSource : public MemberSource {
   std::optional<std::int64_t> modified_;
 };
 
-// The loader names the errno text of what failed; a lack of memory is the run's own.
+// The loader leaves errno as it was and gives its reason as text: a library it could not
+// map into the address space (the loader's words for a failed mmap), or the errno text of
+// a lack of memory, is the run's own lack of memory.
 bool LackedMemory(const std::string& reason) {
-  return reason.find(std::strerror(ENOMEM)) != std::string::npos;
+  return reason.find(std::strerror(ENOMEM)) != std::string::npos ||
+         reason.find("failed to map segment") != std::string::npos;
 }
 
 }  // namespace

@@ -23,6 +23,7 @@ namespace {
 
 namespace fs = std::filesystem;
 using testing::BatchOptions;
+using testing::BatchResult;
 using testing::RunBatch;
 using testing::WithChecksum;
 
@@ -252,6 +253,54 @@ TEST(WholeNodelist, AnArchivesOwnChecksRunToItsMembersEnd) {
         << run.err;
     EXPECT_NE(run.err.find("bad CRC"), std::string::npos) << run.err;
   }
+}
+
+// An archive library that cannot be loaded: the loader's own reason is told, and a
+// lack of memory to load it is the run's error 7, never "not installed".
+TEST(WholeNodelist, ALibraryThatCannotBeLoadedSaysWhy) {
+  if (!ReadsArchives()) GTEST_SKIP() << "this build reads no archives (libarchive not found)";
+  if (!HaveZip()) GTEST_SKIP() << "zip not found: no archives to put in the folder";
+  const std::string zipped = Zipped(Week("358", "Packed_BBS"));
+  testing::TempDir lib;
+  testing::WriteFile(lib / TABULON_LIBARCHIVE_SONAME, "not a library\n");
+  testing::TempDir dir;
+  testing::WriteFiles(dir.path(), {{"tabulon.cfg", "Corvale Net\r\nnodelist\r\npage.html\r\n"},
+                                   {"header.txt", "<html>\r\n"},
+                                   {"footer.txt", "</html>\r\n"},
+                                   {"nodelist.z58", zipped}});
+  BatchOptions options;
+  options.directory = dir.path();
+  options.arguments = {"tabulon.cfg"};
+  options.environment = {"LD_LIBRARY_PATH=" + lib.path().string()};
+  BatchResult run = RunBatch(options);
+  EXPECT_EQ(run.status, 73);
+  // The loader's reason names the file it tried.
+  EXPECT_NE(
+      run.err.find("could not be loaded (" + (lib / TABULON_LIBARCHIVE_SONAME).string() + ": "),
+      std::string::npos)
+      << run.err;
+  // From the least address space a plain list needs up to what the library needs.
+  testing::WriteFile(dir / "nodelist.z58", Week("358", "Plain_BBS"));
+  options.environment.clear();
+  rlim_t limit = 4 << 20;
+  for (; limit <= (rlim_t{256} << 20); limit += 1 << 20) {
+    options.address_space_limit = limit;
+    if (RunBatch(options).status == 0) break;
+  }
+  if (limit > (rlim_t{256} << 20))
+    GTEST_SKIP() << "the program does not run in 256 MiB of address space (a sanitized build)";
+  testing::WriteFile(dir / "nodelist.z58", zipped);
+  int short_of_memory = 0;
+  for (; limit <= (rlim_t{256} << 20); limit += 1 << 20) {
+    options.address_space_limit = limit;
+    run = RunBatch(options);
+    if (run.status == 0) break;
+    EXPECT_EQ(run.status, 7) << limit << ": " << run.err;
+    EXPECT_EQ(run.err.find("terminate called"), std::string::npos) << limit;
+    ++short_of_memory;
+  }
+  EXPECT_EQ(run.status, 0) << "the archive is read with memory enough";
+  EXPECT_GT(short_of_memory, 0) << "no limit between a plain list's and an archive's";
 }
 
 // The run of a sysop's nightly job on the inbound folder: this week's archive, last
