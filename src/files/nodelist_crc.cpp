@@ -196,14 +196,32 @@ void NodelistChecksum::Feed(const char* bytes, std::size_t size) {
 namespace {
 
 // True when every line end of `data` is CR LF, `after_cr` telling whether the bytes
-// before it ended in a CR; the pieces's last CR is left to the next piece. One pass
-// without a branch, so that it costs little beside the CRC.
+// before it ended in a CR; the piece's last CR is left to the next piece. Every LF must
+// follow a CR and every CR be followed by an LF: the LF positions are the CR positions
+// moved on by one. Sixteen bytes a step where the processor has SSE2 (the byte at a
+// time took a third of a run over a large list), then one at a time.
 bool AllCrLf(std::string_view data, bool after_cr) {
+  std::size_t at = 0;
   bool odd = false;
+#if defined(__x86_64__)
+  unsigned carry = after_cr ? 1 : 0;  // a CR just before the sixteen bytes
+  const __m128i cr = _mm_set1_epi8('\r');
+  const __m128i lf = _mm_set1_epi8('\n');
+  unsigned differ = 0;
+  for (; at + 16 <= data.size(); at += 16) {
+    const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(data.data() + at));
+    const auto crs = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(bytes, cr)));
+    const auto lfs = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(bytes, lf)));
+    differ |= lfs ^ (((crs << 1) | carry) & 0xFFFF);
+    carry = crs >> 15;
+  }
+  odd = differ != 0;
+  after_cr = at > 0 ? carry != 0 : after_cr;
+#endif
   char before = after_cr ? '\r' : '\0';
-  for (const char byte : data) {
-    odd |= (byte == '\n') != (before == '\r');
-    before = byte;
+  for (; at < data.size(); ++at) {
+    odd |= (data[at] == '\n') != (before == '\r');
+    before = data[at];
   }
   return !odd;
 }
