@@ -63,6 +63,10 @@ void OpenNodelist(Session& session) {
   std::unique_ptr<FileSource> source =
       OpenNamedFile(files, FolderOnDisk(session) + session.chosen_on_disk, opened);
   if (session.page.IsOldPage(source->id())) Raise(Error::kFileAlreadyOpen, opened);
+  // Another file under the name since the search (a link put in its place) is not read.
+  for (const Candidate& candidate : session.candidates)
+    if (candidate.name == session.chosen_on_disk && candidate.stat.id != source->id())
+      Raise(Error::kDamagedNodelist, opened, "replaced after it was chosen");
   auto input = std::make_unique<NodelistInput>(std::move(source), opened,
                                                MemberPattern(NodelistPattern(state)));
   session.list_member = input->member() != nullptr ? input->member()->name() : Text();

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 #include "files/output_writer.h"
 #include "files/session.h"
 #include "session_world.h"
@@ -141,6 +143,20 @@ TEST_P(NodelistReaderTest, TheCandidateChosenIsTheFileRead) {
     ReadListLine(s);
     EXPECT_EQ(s.state.CurrentLine, c.read) << "the line of another file was read";
   }
+}
+
+// A file put under the chosen name after the search, a link planted there say, is not
+// the candidate chosen and is not read.
+TEST(NodelistReaderOnDisk, AFileReplacedAfterTheChoiceIsNotRead) {
+  const std::unique_ptr<testing::SessionWorld> world = testing::MakePosixSessionWorld();
+  world->File("nodelist.358", "Zone,1,Chosen,X,Y,0,300\r\n");
+  Session& s = world->session();
+  s.state.NodelistBase = "nodelist";
+  LocateNodelist(s);
+  ASSERT_EQ(s.state.NodelistPath, "nodelist.358");
+  world->File("other", "Zone,1,Planted,X,Y,0,300\r\n");
+  std::filesystem::rename("other", "nodelist.358");
+  EXPECT_EQ(FailureOf([&] { OpenNodelist(s); }), 80);
 }
 
 INSTANTIATE_TEST_SUITE_P(BothFileSystems, NodelistReaderTest,
