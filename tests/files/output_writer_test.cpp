@@ -183,7 +183,7 @@ TEST_P(OutputWriterTest, ThePageIsNeverTakenForTheNodelist) {
   CopyHeader(s);
   LocateNodelist(s);
   ASSERT_EQ(s.state.NodelistPath, "nodes.xhtm") << "neither the old page nor the new one is found";
-  // Opened by its own name, not one that another case of it could make the old page's.
+  // Read under its own name, never under one built from another file's extension.
   EXPECT_EQ(FailureOf([&] { OpenNodelist(s); }), 0);
   s.list_file.reset();
 
