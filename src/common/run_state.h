@@ -14,8 +14,7 @@ struct RunState {
   Text NetworkName;
   Text NodelistBase;
   Text OutputPath;
-  // The nodelist.
-  Text FoundNodelist;
+  // The nodelist: NodelistBase's folder part and the chosen file's name on disk.
   Text NodelistPath;
   // The line being handled and what the nodelist has set so far.
   Text CurrentLine;

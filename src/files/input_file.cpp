@@ -11,8 +11,13 @@
 namespace tabulon {
 
 FileSource::FileSource(FileSystem& files, BreakSignals& breaks, std::unique_ptr<File> file,
-                       std::string_view named, FileId id)
-    : files_(files), breaks_(breaks), file_(std::move(file)), named_(named), id_(id) {}
+                       std::string_view named, std::string_view on_disk, FileId id)
+    : files_(files),
+      breaks_(breaks),
+      file_(std::move(file)),
+      named_(named),
+      on_disk_(on_disk),
+      id_(id) {}
 
 std::size_t FileSource::Read(char* buffer, std::size_t size) {
   for (;;) {
@@ -29,7 +34,9 @@ SourceStamp FileSource::Stamp() {
   FileStat stat;
   if (const int error = file_->Stat(stat); error != 0)
     RaiseErrno(files_, error, Access::kRead, named_);
-  return SourceStamp{stat.size, stat.modified_ns};
+  FileStat now;
+  const FileId named = files_.Stat(on_disk_, now) == 0 ? now.id : FileId{};
+  return SourceStamp{stat.size, stat.modified_ns, stat.changed_ns, named};
 }
 
 std::optional<std::int64_t> FileSource::Seek(std::int64_t offset, int whence) {
@@ -43,7 +50,12 @@ std::unique_ptr<FileSource> OpenInputFile(FileSystem& files, BreakSignals& break
                                           std::string_view path) {
   if (path.empty()) Raise(Error::kBadFileNameOrNumber, path);
   if (BadName(path)) Raise(Error::kBadFileName, path);
-  const std::string name = ResolvePath(files, path);
+  return OpenNamedFile(files, breaks, ResolvePath(files, path), path);
+}
+
+std::unique_ptr<FileSource> OpenNamedFile(FileSystem& files, BreakSignals& breaks,
+                                          std::string_view on_disk, std::string_view path) {
+  const std::string name(on_disk);
   // A socket cannot even be opened; like a FIFO or a device it is no input.
   if (FileStat kind; files.Stat(name, kind) == 0 && kind.kind == FileKind::kSocket)
     Raise(Error::kPathFileAccessError, path);
@@ -58,7 +70,7 @@ std::unique_ptr<FileSource> OpenInputFile(FileSystem& files, BreakSignals& break
   if (stat.kind != FileKind::kFile) Raise(Error::kPathFileAccessError, path);
   if (const int error = file->ClearNonBlocking(); error != 0)
     RaiseErrno(files, error, Access::kOpenForReading, path, name);
-  return std::make_unique<FileSource>(files, breaks, std::move(file), path, stat.id);
+  return std::make_unique<FileSource>(files, breaks, std::move(file), path, name, stat.id);
 }
 
 }  // namespace tabulon

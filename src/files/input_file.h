@@ -16,9 +16,10 @@ namespace tabulon {
 
 class FileSource : public ByteSource {
  public:
-  // `named`: the path as the run used it, which a failure names.
+  // `named`: the path as the run used it, which a failure names; `on_disk`: the name
+  // that reached the file.
   FileSource(FileSystem& files, BreakSignals& breaks, std::unique_ptr<File> file,
-             std::string_view named, FileId id);
+             std::string_view named, std::string_view on_disk, FileId id);
   // A break that has come, before the read or while it waits, ends the run; a read cut
   // short by another signal is made again.
   std::size_t Read(char* buffer, std::size_t size) override;
@@ -32,6 +33,7 @@ class FileSource : public ByteSource {
   BreakSignals& breaks_;
   std::unique_ptr<File> file_;
   std::string named_;
+  std::string on_disk_;
   FileId id_;
 };
 
@@ -40,5 +42,9 @@ class FileSource : public ByteSource {
 // device, a socket) -> 75, nothing read.
 std::unique_ptr<FileSource> OpenInputFile(FileSystem& files, BreakSignals& breaks,
                                           std::string_view path);
+// Opens the file named `on_disk` exactly, no name rule applied (what a folder listing
+// gave); `named` is what a failure names. The same kinds are refused as above.
+std::unique_ptr<FileSource> OpenNamedFile(FileSystem& files, BreakSignals& breaks,
+                                          std::string_view on_disk, std::string_view named);
 
 }  // namespace tabulon

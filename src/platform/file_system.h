@@ -29,6 +29,7 @@ struct FileStat {
   std::uint32_t gid = 0;
   std::int64_t size = 0;
   std::int64_t modified_ns = 0;
+  std::int64_t changed_ns = 0;  // the status change time: any write, chmod, chown or link
 };
 
 // An open file; closed when the object goes.

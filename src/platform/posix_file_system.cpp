@@ -54,6 +54,8 @@ FileStat StatOf(const struct stat& info) {
   stat.size = info.st_size;
   stat.modified_ns =
       static_cast<std::int64_t>(info.st_mtim.tv_sec) * 1'000'000'000 + info.st_mtim.tv_nsec;
+  stat.changed_ns =
+      static_cast<std::int64_t>(info.st_ctim.tv_sec) * 1'000'000'000 + info.st_ctim.tv_nsec;
   return stat;
 }
 

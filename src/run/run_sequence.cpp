@@ -8,6 +8,7 @@
 #include "common/failure.h"
 #include "failure/error_texts.h"
 #include "files/configuration.h"
+#include "files/file_names.h"
 #include "files/nodelist_reader.h"
 #include "files/output_writer.h"
 #include "run/event_lines.h"
@@ -61,7 +62,12 @@ void CopyHeader(Run& run) {
 void FindNodelist(Run& run) {
   Session& session = run.session;
   NodelistInHand& list = session.nodelist;
-  LocateNodelist(session.platform.files, session.page.Skips(), session.state, list);
+  LocateNodelist(session.platform.files, session.platform.breaks, ArchiveReading(),
+                 session.page.Skips(), session.state, list);
+  const Text folder(SplitPath(session.state.NodelistBase).directory);
+  for (const PassedOver& passed : list.passed_over)
+    run.progress.Warning(PassedOverLine(folder + passed.name, passed,
+                                        UserShown(session.platform.files, passed.owner)));
   if (list.candidates.size() > 1)
     run.progress.Warning(CandidatesLine(static_cast<int>(list.candidates.size()),
                                         NodelistPattern(session.state), list.chosen_on_disk));
@@ -71,8 +77,8 @@ void StartScreen(Run& run) { run.progress.Start(); }
 
 void OpenList(Run& run) {
   Session& session = run.session;
-  OpenNodelist(session.platform.files, session.platform.breaks, session.page, session.state,
-               session.nodelist, ArchiveReading());
+  OpenNodelist(session.platform.files, session.platform.breaks, ArchiveReading(), session.page,
+               session.state, session.nodelist);
 }
 
 void ShowTitle(Run& run) { run.progress.Title(run.session.state); }

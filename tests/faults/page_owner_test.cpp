@@ -159,7 +159,8 @@ TEST(InputKinds, AnInputThatIsNoRegularFileIs75AtItsOpen) {
         // between the search and the open is refused there.
         FilesRun run(files);
         run.state.NodelistBase = (dir / "nodelist").string();
-        run.state.FoundNodelist = "NODELIST.233";
+        run.state.NodelistPath = (dir / "nodelist.233").string();
+        run.nodelist.chosen_on_disk = "nodelist.233";
         EXPECT_EQ(FailureOf([&] { run.Open(ArchiveReading()); }), 75);
         continue;
       }

@@ -263,25 +263,18 @@ TEST(BatchLog, OtherCandidatesAreWarnedOf) {
       testing::SetModified(dir / c.nodelists[i], 1'700'000'000 + static_cast<std::int64_t>(i));
     const std::string newest = c.nodelists.back();
     const BatchResult run = RunBatch(In(dir));
-    const bool forged = newest.find('\n') != std::string::npos;
     std::string shown;
     for (const char byte : newest)
       shown += byte == '\n' ? "\\x0A" : byte == '\x1b' ? "\\x1B" : std::string(1, byte);
-    // The forged name's last three bytes name no file: the run then fails.
-    EXPECT_EQ(run.status, forged ? 53 : 0) << c.what;
+    EXPECT_EQ(run.status, 0) << c.what << ": " << run.err;
     EXPECT_EQ(run.err.substr(0, run.err.find('\n') + 1),
               c.warned == 0 ? std::string()
                             : "tabulon: warning: " + std::to_string(c.warned) +
                                   " files match nodelist.*; reading " + shown + ", the newest\n")
         << c.what;
-    if (forged) {
-      EXPECT_EQ(run.err.substr(run.err.find('\n') + 1),
-                "tabulon: nodelist.[8M: File not found (error 53)\n")
-          << c.what << ": the extension taken from the name names no file";
-      continue;
-    }
     EXPECT_EQ(run.out.substr(0, run.out.find('\n') + 1), kTitle) << c.what;
-    EXPECT_NE(run.out.find("\n" + newest + " -> " + c.page + ": "), std::string::npos)
+    // The file read is the one named, and the log names it as shown.
+    EXPECT_NE(run.out.find("\n" + shown + " -> " + c.page + ": "), std::string::npos)
         << c.what << ": " << run.out;
   }
 }

@@ -55,14 +55,19 @@ TEST(RunSequenceTest, ABreakBeforeTheFirstStepTouchesNothing) {
 // step: the configuration, the page, a template, the search's pattern or the nodelist
 // as found on disk.
 TEST(RunSequenceTest, RunningOutOfMemoryNamesTheFileOfTheStep) {
-  // Out of memory at the open of the input `input`, at the new page's creation, or at
-  // the listing of the nodelist's folder.
+  // Out of memory at the `opening`th open of the input `input`, at the new page's
+  // creation, or at the listing of the nodelist's folder.
   class ShortOfMemory : public ForwardingFileSystem {
    public:
-    ShortOfMemory(MemoryFileSystem& files, std::string_view input, bool create, bool list)
-        : ForwardingFileSystem(files), input_(input), create_(create), list_(list) {}
+    ShortOfMemory(MemoryFileSystem& files, std::string_view input, int opening, bool create,
+                  bool list)
+        : ForwardingFileSystem(files),
+          input_(input),
+          opening_(opening),
+          create_(create),
+          list_(list) {}
     int OpenForReading(std::string_view path, std::unique_ptr<File>& file) override {
-      if (path == input_) throw std::bad_alloc();
+      if (path == input_ && --opening_ == 0) throw std::bad_alloc();
       return ForwardingFileSystem::OpenForReading(path, file);
     }
     int CreateExclusiveAt(Folder& folder, std::string_view name, unsigned mode,
@@ -77,21 +82,25 @@ TEST(RunSequenceTest, RunningOutOfMemoryNamesTheFileOfTheStep) {
 
    private:
     std::string input_;
+    int opening_;
     bool create_;
     bool list_;
   };
   const struct {
     const char* input;
+    int opening;
     bool create;
     bool list;
     const char* named;
   } cases[] = {
-      {"tabulon.cfg", false, false, "tabulon.cfg"},
-      {"", true, false, "page.html"},
-      {"header.txt", false, false, "header.txt"},
-      {"", false, true, "lists/nodelist.*"},
-      {"lists/NODELIST.233", false, false, "lists/NODELIST.233"},
-      {"footer.txt", false, false, "footer.txt"},
+      {"tabulon.cfg", 1, false, false, "tabulon.cfg"},
+      {"", 1, true, false, "page.html"},
+      {"header.txt", 1, false, false, "header.txt"},
+      {"", 1, false, true, "lists/nodelist.*"},
+      // The search opens each candidate to learn when its list was issued.
+      {"lists/NODELIST.233", 1, false, false, "lists/nodelist.*"},
+      {"lists/NODELIST.233", 2, false, false, "lists/NODELIST.233"},
+      {"footer.txt", 1, false, false, "footer.txt"},
   };
   for (const auto& c : cases) {
     MemoryFileSystem memory;
@@ -100,7 +109,7 @@ TEST(RunSequenceTest, RunningOutOfMemoryNamesTheFileOfTheStep) {
     memory.AddFile("footer.txt", "</html>\r\n");
     memory.AddDirectory("lists");
     memory.AddFile("lists/NODELIST.233", ",1,a,b,c,d,9600\r\n");
-    ShortOfMemory files(memory, c.input, c.create, c.list);
+    ShortOfMemory files(memory, c.input, c.opening, c.create, c.list);
     FakePlatform fake(files);
     MemoryLog log;
     LogProgress progress(log);

@@ -56,6 +56,8 @@ std::string Slurp(const fs::path& path) {
     _exit(125);
   // The test's own signal settings are not the program's to inherit.
   if (o.umask) umask(*o.umask);
+  if (o.user && (setgroups(0, nullptr) != 0 || setgid(o.group) != 0 || setuid(*o.user) != 0))
+    _exit(126);
   sigset_t none;
   sigemptyset(&none);
   sigprocmask(SIG_SETMASK, &none, nullptr);

@@ -27,6 +27,8 @@ struct BatchOptions {
   std::optional<rlim_t> address_space_limit;  // RLIMIT_AS, in bytes
   std::optional<mode_t> umask;                // the test's own when unset
   std::vector<std::string> environment;       // NAME=value, added to the test's own
+  std::optional<uid_t> user;                  // run as this user and group (root only)
+  gid_t group = 0;
   std::string program = TABULON_PROGRAM;
   // The account the program runs as (a root test only): its user, its group and the
   // other groups it is in. The test's own when unset.

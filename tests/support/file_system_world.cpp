@@ -6,6 +6,7 @@
 #include "platform/posix_file_system.h"
 #include "support/fakes.h"
 #include "support/memory_file_system.h"
+#include "support/nodelist_checksum.h"
 #include "support/temp_dir.h"
 
 namespace tabulon::testing {
@@ -23,6 +24,9 @@ class PosixFileSystemWorld : public FileSystemWorld {
   int OpenFiles() override { return Descriptors() - open_at_start_; }
   void Dir(const std::string& path) override { fs::create_directory(path); }
   void File(const std::string& path, std::string_view bytes) override { WriteFile(path, bytes); }
+  void SetModified(const std::string& path, std::int64_t seconds) override {
+    testing::SetModified(path, seconds);
+  }
   std::optional<std::string> Bytes(const std::string& path) override {
     if (!fs::is_regular_file(fs::symlink_status(path))) return std::nullopt;
     return testing::ReadFile(path);
@@ -57,6 +61,9 @@ class MemoryFileSystemWorld : public FileSystemWorld {
   void Dir(const std::string& path) override { files_.AddDirectory(path); }
   void File(const std::string& path, std::string_view bytes) override {
     files_.AddFile(path, bytes);
+  }
+  void SetModified(const std::string& path, std::int64_t seconds) override {
+    files_.SetModified(path, seconds * 1'000'000'000);
   }
   std::optional<std::string> Bytes(const std::string& path) override {
     return files_.Contents(path);

@@ -34,9 +34,11 @@ struct FilesRun {
     CopyTemplate(files, breaks, kFooterTemplate, page, state.OutLine);
     warnings = page.Complete();
   }
-  void Locate() { LocateNodelist(files, page.Skips(), state, nodelist); }
+  void Locate(const ArchiveReader& archives = PlainListsOnly()) {
+    LocateNodelist(files, breaks, archives, page.Skips(), state, nodelist);
+  }
   void Open(const ArchiveReader& archives = PlainListsOnly()) {
-    OpenNodelist(files, breaks, page, state, nodelist, archives);
+    OpenNodelist(files, breaks, archives, page, state, nodelist);
   }
   void ReadLine() { ReadListLine(state, nodelist); }
 

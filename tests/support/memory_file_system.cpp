@@ -36,6 +36,13 @@ struct MemoryFileSystem::Node {
   std::optional<std::string> default_acl;
   const File* lock_holder = nullptr;  // the open file that holds the node's lock
   std::int64_t modified_ns = 0;
+  std::int64_t changed_ns = 0;  // moved on by every change, as the kernel's change time
+
+  // The bytes were written: both times move on.
+  void Written() {
+    ++modified_ns;
+    ++changed_ns;
+  }
 
   FileStat Stat() const {
     FileStat stat;
@@ -46,6 +53,7 @@ struct MemoryFileSystem::Node {
     stat.gid = gid;
     stat.size = static_cast<std::int64_t>(bytes.size());
     stat.modified_ns = modified_ns;
+    stat.changed_ns = changed_ns;
     return stat;
   }
 };
@@ -82,12 +90,13 @@ class MemoryFileSystem::MemoryFile : public File {
               node_->bytes.begin() + static_cast<std::ptrdiff_t>(position_));
     position_ = end;
     written = bytes.size();
-    ++node_->modified_ns;
+    node_->Written();
     return 0;
   }
   int Truncate(std::int64_t size) override {
     if (!writable_) return EINVAL;
     node_->bytes.resize(static_cast<std::size_t>(size));
+    node_->Written();
     return 0;
   }
   int Seek(std::int64_t offset, int whence, std::int64_t& position) override {
@@ -109,6 +118,7 @@ class MemoryFileSystem::MemoryFile : public File {
   int ChangeMode(unsigned mode) override {
     if (owner_.user_ != 0 && node_->uid != owner_.user_) return EPERM;
     node_->mode = mode & 07777;
+    ++node_->changed_ns;
     return 0;
   }
   int ChangeOwner(std::int64_t uid, std::int64_t gid) override {
@@ -122,6 +132,7 @@ class MemoryFileSystem::MemoryFile : public File {
       return EPERM;
     if (uid != -1) node_->uid = static_cast<std::uint32_t>(uid);
     if (gid != -1) node_->gid = static_cast<std::uint32_t>(gid);
+    ++node_->changed_ns;
     return 0;
   }
   int GetAccessAcl(std::string& acl) override {
@@ -233,7 +244,7 @@ void MemoryFileSystem::AddDirectory(std::string_view path) {
 void MemoryFileSystem::AddFile(std::string_view path, std::string_view bytes) {
   if (Entry* existing = Find(Normalise(path)); existing != nullptr && !existing->node->directory) {
     existing->node->bytes = bytes;  // rewritten in place, as a file written again
-    ++existing->node->modified_ns;
+    existing->node->Written();
     return;
   }
   entries_.push_back(Entry{Normalise(path), NewNode(false, 0666 & ~umask_)});
@@ -248,6 +259,13 @@ void MemoryFileSystem::SetOwner(std::string_view path, std::uint32_t uid, std::u
   if (Entry* entry = Find(Normalise(path))) {
     entry->node->uid = uid;
     entry->node->gid = gid;
+  }
+}
+
+void MemoryFileSystem::SetModified(std::string_view path, std::int64_t modified_ns) {
+  if (Entry* entry = Find(Normalise(path))) {
+    entry->node->modified_ns = modified_ns;
+    ++entry->node->changed_ns;
   }
 }
 

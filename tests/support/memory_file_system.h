@@ -31,6 +31,8 @@ class MemoryFileSystem : public FileSystem {
   // Gives the entry named exactly `path` an owner and group, or its full mode (07777).
   void SetOwner(std::string_view path, std::uint32_t uid, std::uint32_t gid);
   void SetMode(std::string_view path, unsigned mode);
+  // Sets the modification time, as touch does; the change time moves on.
+  void SetModified(std::string_view path, std::int64_t modified_ns);
   void SetAcl(std::string_view path, std::string_view acl);
   // Total bytes all files may hold; a write past it is short ("disk full").
   void SetCapacity(std::size_t bytes) { capacity_ = bytes; }
