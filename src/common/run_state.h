@@ -2,6 +2,8 @@
 // line in hand, the current zone, net and node, the entry's fields and the page line.
 #pragma once
 
+#include <string_view>
+
 #include "common/text.h"
 
 namespace tabulon {
@@ -18,8 +20,9 @@ struct RunState {
   Text FoundNodelist;
   Text NodelistPath;
   // The line being handled and what the nodelist has set so far.
-  Text CurrentLine;
-  Text KeywordWindow;  // the first nine bytes of CurrentLine, upper-cased
+  // The line as the reader hands it out: a view into its block, with room after it
+  // (TextFileReader::ReadLine), good until the next line is read.
+  std::string_view CurrentLine;
   Text CurrentZone;
   Text CurrentNet;
   Text CurrentNode;
