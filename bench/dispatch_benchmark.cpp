@@ -18,7 +18,7 @@ void BM_DispatchLine_Nodelist(benchmark::State& state) {
   const auto& lines = ListLines();
   for (auto _ : state) {
     for (const std::string& line : lines) {
-      world.session.state.CurrentLine = line;
+      world.session.state.CurrentLine.assign(line);
       DispatchLine(world.session, world.progress);
     }
   }
@@ -35,7 +35,7 @@ void BM_DispatchLine_LongNode(benchmark::State& state) {
   CopyHeader(world.session);
   const std::string line = LongNodeLine(static_cast<std::size_t>(state.range(0)), true);
   for (auto _ : state) {
-    world.session.state.CurrentLine = line;
+    world.session.state.CurrentLine.assign(line);
     DispatchLine(world.session, world.progress);
   }
   state.SetBytesProcessed(state.iterations() * state.range(0));
@@ -48,7 +48,7 @@ void BM_DispatchLine_Overflow(benchmark::State& state, std::string line) {
   BenchWorld world;
   CopyHeader(world.session);
   for (auto _ : state) {
-    world.session.state.CurrentLine = line;
+    world.session.state.CurrentLine.assign(line);
     try {
       DispatchLine(world.session, world.progress);
       state.SkipWithError("the line did not fail");

@@ -28,7 +28,4 @@ inline unsigned Matches16(const char* at) {
 #endif
 }
 
-// Bits `from` to 15 of a 16-bit mask.
-inline unsigned FromBit(unsigned mask, std::size_t from) { return mask >> from << from; }
-
 }  // namespace tabulon

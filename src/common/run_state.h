@@ -2,8 +2,6 @@
 // line in hand, the current zone, net and node, the entry's fields and the page line.
 #pragma once
 
-#include <string_view>
-
 #include "common/text.h"
 
 namespace tabulon {
@@ -20,9 +18,7 @@ struct RunState {
   Text FoundNodelist;
   Text NodelistPath;
   // The line being handled and what the nodelist has set so far.
-  // The line as the reader hands it out: a view into its block, with room after it
-  // (TextFileReader::ReadLine), good until the next line is read.
-  std::string_view CurrentLine;
+  Text CurrentLine;
   Text CurrentZone;
   Text CurrentNet;
   Text CurrentNode;

@@ -54,7 +54,7 @@ void OpenNodelist(Session& session) {
 
 void ReadListLine(Session& session) {
   ++session.list_line;
-  session.state.CurrentLine = session.list_file->ReadLine();
+  session.list_file->ReadTextLine(session.state.CurrentLine);
 }
 
 namespace {

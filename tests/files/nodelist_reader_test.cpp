@@ -39,7 +39,7 @@ TEST_P(NodelistReaderTest, PassesOverThePageWithTheSameBaseName) {
   std::vector<std::string> lines;
   while (!s.list_file->AtTextEnd()) {
     ReadListLine(s);
-    lines.emplace_back(s.state.CurrentLine);
+    lines.push_back(s.state.CurrentLine);
   }
   EXPECT_EQ(lines, (std::vector<std::string>{"Zone,1,Zone_One,X,Y,0,300", ",5,Node,X,Y,0,300"}));
   s.state.OutLine = "<table>";

@@ -112,6 +112,29 @@ TEST(ScanEntry, FieldsTwoToSixOfEachKindAsTheyStand) {
   }
 }
 
+// Each of the five fields in turn from 0 to 40 bytes long, so that its comma and the
+// line's end fall on every place of a sixteen-byte step; with and without fields after
+// the sixth, and without the sixth one's comma, which fails.
+TEST(ScanEntry, CutsFieldsOfEveryLengthAroundTheSteps) {
+  for (std::size_t which = 0; which < 5; ++which) {
+    for (std::size_t length = 0; length <= 40; ++length) {
+      std::string fields[5] = {"12", "Some_BBS", "Some_City", "John_Doe", "1-555"};
+      fields[which] = std::string(length, static_cast<char>('a' + which));
+      std::string line = ",";
+      for (const std::string& field : fields) line += field + ",";
+      for (const std::string_view after : {"", "9600,CM,XA"}) {
+        const std::string whole = line + std::string(after);
+        const EntryFields got = ScanEntry(whole, EntryKind::kNode);
+        const std::string_view cut[5] = {got.number, got.name, got.location, got.sysop, got.phone};
+        for (std::size_t i = 0; i < 5; ++i)
+          ASSERT_EQ(cut[i], fields[i]) << "field " << i << " of '" << whole << "'";
+      }
+      const std::string short_one = line.substr(0, line.size() - 1);
+      EXPECT_EQ(FailureOf([&] { ScanEntry(short_one, EntryKind::kNode); }), 6) << short_one;
+    }
+  }
+}
+
 TEST(ScanEntry, FailsAtTheFirstFieldWithoutAComma) {
   for (const char* line : {"Host,123,Some_BBS,Some_City,John_Doe,1-555-555-1234",
                            "Host,123,Some_BBS", "Host,123", "Host"})
