@@ -2,6 +2,7 @@
 // line in hand, the current zone, net and node, the entry's fields and the page line.
 #pragma once
 
+#include "common/kept_text.h"
 #include "common/text.h"
 
 namespace tabulon {
@@ -23,10 +24,10 @@ struct RunState {
   Text CurrentNet;
   Text CurrentNode;
   // The entry fields of the last zone, host or node line.
-  Text NodeName;
-  Text Location;
-  Text SysopName;
-  Text Phone;
+  KeptText NodeName;
+  KeptText Location;
+  KeptText SysopName;
+  KeptText Phone;
   // The page line being built.
   Text OutLine;
 };

@@ -1,6 +1,7 @@
 #include "render/field_scanner.h"
 
 #include <cstdint>
+#include <cstring>
 
 #include "common/byte_steps.h"
 #include "common/failure.h"
@@ -85,6 +86,14 @@ EntryFields ScanEntry(std::string_view line, EntryKind kind) {
 void CleanName(Text& name) {
   TrimInPlace(name);
   for (char& byte : name) byte = byte == '_' ? ' ' : byte;
+}
+
+void CleanName(KeptText& name) {
+  const std::string_view trimmed = LTrim(RTrim(name.view()));
+  char* const room = name.Room();
+  std::memmove(room, trimmed.data(), trimmed.size());
+  name.SetSize(trimmed.size());
+  CopyTurned(room, trimmed.size(), room);
 }
 
 }  // namespace tabulon

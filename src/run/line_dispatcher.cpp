@@ -92,21 +92,27 @@ void TakeRegionNumber(RunState& state) {
 void Keep(Text& value, std::string_view field) {
   if (!field.empty()) value.assign(field);
 }
+void Keep(KeptText& value, std::string_view field) {
+  if (!field.empty()) value = field;
+}
 
 // A name is kept cleaned: trimmed, its "_" turned into blanks. One kept from an earlier
 // line because its field was empty is cleaned again.
-void KeepName(Text& name, std::string_view field) {
-  if (!field.empty()) name.assign(field);
-  CleanName(name);
+void KeepName(KeptText& name, std::string_view field, std::string_view line) {
+  if (field.empty()) {
+    CleanName(name);
+  } else {
+    TakeCleanName(name, field, line.data() + line.size());
+  }
 }
 
 // Scans the entry of the kind out of CurrentLine and keeps its four text fields; returns
 // its number field, which the caller keeps.
 std::string_view TakeEntry(RunState& state, EntryKind kind) {
   const EntryFields fields = ScanEntry(state.CurrentLine, kind);
-  KeepName(state.NodeName, fields.name);
-  KeepName(state.Location, fields.location);
-  KeepName(state.SysopName, fields.sysop);
+  KeepName(state.NodeName, fields.name, state.CurrentLine);
+  KeepName(state.Location, fields.location, state.CurrentLine);
+  KeepName(state.SysopName, fields.sysop, state.CurrentLine);
   Keep(state.Phone, fields.phone);
   return fields.number;
 }

@@ -159,6 +159,27 @@ TEST(CleanName, TrimsBlanksThenTurnsUnderscoresIntoBlanks) {
   }
 }
 
+// A name of every length up to 40 between blanks, cut from its line with many bytes
+// after it and with none (where it is taken a byte at a time), into a kept text that
+// held a longer one: trimmed and turned, nothing of the older text left.
+TEST(CleanName, TakenFromItsLineWhateverItsLengthAndPlace) {
+  for (std::size_t length = 0; length <= 40; ++length) {
+    std::string core;
+    std::string cleaned;
+    for (std::size_t i = 0; i < length; ++i) {
+      core += i % 3 == 0 ? '_' : static_cast<char>('a' + i % 26);
+      cleaned += i % 3 == 0 ? ' ' : static_cast<char>('a' + i % 26);
+    }
+    for (const std::string_view after : {"", ",b,c,d,9600,CM,XA,INA:bbs.example.org"}) {
+      const std::string line = ",1,  " + core + " " + std::string(after);
+      const std::string_view field = std::string_view(line).substr(3, length + 3);
+      KeptText name(std::string(50, 'Q'));
+      TakeCleanName(name, field, line.data() + line.size());
+      ASSERT_EQ(name, cleaned) << "'" << line << "'";
+    }
+  }
+}
+
 // Names of every length up to 30 cut from a mix of "_", blanks and bytes one bit away
 // from "_", against trimming and replacing done one byte at a time.
 TEST(CleanName, AgreesWithTrimThenReplaceOnMixedBytes) {
