@@ -26,8 +26,7 @@ class KeptText {
     return *this;
   }
 
-  // The room: kMaxTextLength + kKeptRoom bytes, made at the first call (while a line
-  // is handled, where no memory left is error 7 like any other).
+  // The room: kMaxTextLength + kKeptRoom bytes, made at the first call.
   char* Room() {
     if (!room_) room_ = std::make_unique_for_overwrite<char[]>(kMaxTextLength + kKeptRoom);
     return room_.get();

@@ -32,4 +32,11 @@ struct RunState {
   Text OutLine;
 };
 
+// Makes the room of the entry fields, once, before the first line: running out of
+// memory then concerns the nodelist as a whole, not one of its lines.
+inline void MakeEntryRoom(RunState& state) {
+  for (KeptText* text : {&state.NodeName, &state.Location, &state.SysopName, &state.Phone})
+    text->Room();
+}
+
 }  // namespace tabulon

@@ -50,6 +50,7 @@ void OpenNodelist(Session& session) {
                                                             SplitPath(NodelistPattern(state)).name),
                             opened);
   session.list_line = 0;
+  MakeEntryRoom(state);
 }
 
 void ReadListLine(Session& session) {
