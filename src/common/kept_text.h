@@ -8,6 +8,7 @@
 #include <ostream>
 #include <string_view>
 
+#include "common/failure.h"
 #include "common/text.h"
 
 namespace tabulon {
@@ -19,8 +20,10 @@ class KeptText {
  public:
   KeptText() = default;
   KeptText(std::string_view text) { *this = text; }  // NOLINT: a text is what it keeps
-  // Copies `text` (at most kMaxTextLength bytes) into the room.
+  // Copies `text` into the room; one longer than kMaxTextLength is error 5 (Illegal
+  // function call).
   KeptText& operator=(std::string_view text) {
+    if (text.size() > kMaxTextLength) Raise(Error::kIllegalFunctionCall);
     std::memcpy(Room(), text.data(), text.size());
     size_ = text.size();
     return *this;

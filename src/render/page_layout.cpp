@@ -133,8 +133,8 @@ class RowWriter {
   }
   // A kept text has room after it, and so has the row: sixteen bytes a step, each step
   // copied whole and then kept up to its first byte that needs a reference. Against
-  // the eight-byte steps below: 57.6 M to 54.1 M instructions over the 40,000-line list,
-  // with the names' sixteen-byte steps a tenth of the run.
+  // the eight-byte steps of a plain value: 57.6 M to 54.1 M instructions over the
+  // 40,000-line list; with the names taken sixteen bytes a step, 60.0 M to 54.1 M.
   void Put(const KeptText& value) {
     char* at = at_;
     const char* from = value.view().data();
