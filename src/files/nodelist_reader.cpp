@@ -69,6 +69,7 @@ void OpenNodelist(FileSystem& files, BreakSignals& breaks, const ArchiveReader& 
   list.member = input->member() != nullptr ? input->member()->name() : Text();
   list.file.emplace(std::move(input), opened);
   list.line = 0;
+  MakeEntryRoom(state);
 }
 
 void ReadListLine(RunState& state, NodelistInHand& list) {
