@@ -15,14 +15,23 @@ constexpr int kBreakSignals[] = {SIGINT,  SIGTERM, SIGHUP,    SIGQUIT, SIGUSR1,
 
 extern "C" void OnBreakSignal(int signal) { RecordBreak(signal); }
 
-// The lowest break signal that the mask keeps waiting, or 0. Only the commit point asks
-// during a hold: kept out of line, the look at the pending break between steps stays a
-// load and a test.
-[[gnu::noinline]] int HeldSignal() {
+// True when the hold's end hands `signal` to the handler that records breaks: it was not
+// blocked before the hold (the mask then keeps it waiting after it too), and no one else's
+// handler (a test harness's timer, say) has taken its place.
+bool RecordedAtRelease(int signal, const sigset_t& before) {
+  if (sigismember(&before, signal) == 1) return false;
+  struct sigaction now {};
+  return sigaction(signal, nullptr, &now) == 0 && now.sa_handler == OnBreakSignal;
+}
+
+// The lowest break signal that the hold keeps waiting and that its end will record as a
+// break, or 0. Only the commit point asks during a hold: kept out of line, the look at
+// the pending break between steps stays a load and a test.
+[[gnu::noinline]] int HeldSignal(const sigset_t& before) {
   sigset_t held;
   if (sigpending(&held) != 0) return 0;
   for (const int signal : kBreakSignals)
-    if (sigismember(&held, signal) == 1) return signal;
+    if (sigismember(&held, signal) == 1 && RecordedAtRelease(signal, before)) return signal;
   return 0;
 }
 
@@ -53,7 +62,7 @@ void PosixBreakSignals::Record(int signal) { RecordBreak(signal); }
 
 int PosixBreakSignals::Pending() {
   if (const int signal = PendingSignal(); signal != 0 || holds_ == 0) return signal;
-  return HeldSignal();
+  return HeldSignal(before_);
 }
 
 void PosixBreakSignals::Hold() {

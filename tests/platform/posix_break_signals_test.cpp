@@ -56,6 +56,51 @@ TEST(PosixBreakSignals, TheFirstBreakIsKeptAndAHoldKeepsSignalsUntilItsOutermost
   EXPECT_EQ(run.status, 0) << run.text;
 }
 
+extern "C" void TakeNothing(int) {}
+
+// SIGALRM raised while a hold is on: it is a break only when the hold's end hands it to
+// the handler that records breaks, so that a signal the run never takes (a harness's
+// timer, one blocked before the run) does not keep the old page at the commit point.
+TEST(PosixBreakSignals, AHeldSignalIsABreakOnlyWhenTheRunRecordsIt) {
+  const struct {
+    const char* what;
+    bool recorded;        // the run's handler takes SIGALRM, else one that records nothing
+    bool blocked_before;  // SIGALRM was blocked before the hold
+    int pending_held;     // the pending break during the hold
+    int pending_after;    // and once the hold has ended
+  } cases[] = {
+      {"the run's own break", true, false, SIGALRM, SIGALRM},
+      {"another handler's signal", false, false, 0, 0},
+      {"a signal blocked before the hold", true, true, 0, 0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    const ChildRun run = InChild([&]() -> ChildRun {
+      PosixBreakSignals breaks;
+      if (!c.recorded) {
+        struct sigaction other {};
+        other.sa_handler = TakeNothing;
+        sigemptyset(&other.sa_mask);
+        sigaction(SIGALRM, &other, nullptr);
+      }
+      if (c.blocked_before) {
+        sigset_t alarm;
+        sigemptyset(&alarm);
+        sigaddset(&alarm, SIGALRM);
+        sigprocmask(SIG_BLOCK, &alarm, nullptr);
+      }
+      breaks.Hold();
+      raise(SIGALRM);
+      const int held = breaks.Pending();
+      breaks.Release();
+      const int after = breaks.Pending();
+      return {0, std::to_string(held) + " " + std::to_string(after)};
+    });
+    EXPECT_EQ(run.status, 0);
+    EXPECT_EQ(run.text, std::to_string(c.pending_held) + " " + std::to_string(c.pending_after));
+  }
+}
+
 TEST(PosixBreakSignals, OneThatComesDuringABlockedReadCutsItShortWithEintr) {
   testing::TempDir dir;
   const std::string fifo = (dir / "fifo").string();
