@@ -11,6 +11,7 @@
 #include "nightly_job/job_folder.h"
 #include "support/batch_process.h"
 #include "support/temp_dir.h"
+#include "support/wait_until.h"
 
 namespace tabulon {
 namespace {
@@ -32,11 +33,7 @@ struct HeldRun {
 
 // Waits until `dir` holds `count` hidden entries; false when that never comes.
 bool WaitForHidden(const TempDir& dir, std::size_t count) {
-  for (int tries = 0; tries < 5000; ++tries) {
-    if (HiddenEntries(dir.path()).size() == count) return true;
-    usleep(2000);
-  }
-  return false;
+  return testing::WaitUntil([&] { return HiddenEntries(dir.path()).size() == count; });
 }
 
 // Fifty runs at once, each holding its hidden page: none removes another's. Killed, they
