@@ -54,7 +54,8 @@ struct BenchWorld {
   // The new page made, and the header copied into it: ready for rows.
   void CopyHeader() {
     session.page.Open();
-    CopyTemplate(files, kHeaderTemplate, session.page, session.state.OutLine);
+    CopyTemplate(files, session.platform.breaks, kHeaderTemplate, session.page,
+                 session.state.OutLine);
   }
   MemoryFileSystem memory;
   PageSinkFileSystem files;

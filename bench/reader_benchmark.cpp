@@ -6,6 +6,7 @@
 #include "bench_lists.h"
 #include "common/failure.h"
 #include "files/text_file_reader.h"
+#include "support/fakes.h"
 #include "support/memory_file_system.h"
 
 namespace tabulon::bench {
@@ -13,11 +14,12 @@ namespace {
 
 void BM_ReadTextLine_Nodelist(benchmark::State& state) {
   MemoryFileSystem files;
+  FakeBreakSignals breaks;
   files.AddFile("benchnet.233", ListBytes());
   Text line;
   std::int64_t lines = 0;
   for (auto _ : state) {
-    TextFileReader reader = OpenTextFile(files, "benchnet.233");
+    TextFileReader reader = OpenTextFile(files, breaks, "benchnet.233");
     while (!reader.AtTextEnd()) {
       reader.ReadTextLine(line);
       ++lines;
@@ -33,10 +35,11 @@ BENCHMARK(BM_ReadTextLine_Nodelist)->Unit(benchmark::kMillisecond);
 void BM_ReadTextLine_OneLine(benchmark::State& state) {
   const auto size = static_cast<std::size_t>(state.range(0));
   MemoryFileSystem files;
+  FakeBreakSignals breaks;
   files.AddFile("long.txt", std::string(size, 'x') + "\r\n");
   Text line;
   for (auto _ : state) {
-    TextFileReader reader = OpenTextFile(files, "long.txt");
+    TextFileReader reader = OpenTextFile(files, breaks, "long.txt");
     try {
       reader.ReadTextLine(line);
     } catch (const Failure& failure) {

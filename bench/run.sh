@@ -3,7 +3,7 @@
 # 1,000,000 lines by default, fixed seed), converts each with stdout sent to a file (the
 # log), and prints wall time, lines and bytes per second and peak resident memory; then
 # compares the program on the largest list with the awk script, the floor and the
-# program on a terminal, in one alternating run (program, awk, floor, floor with flush,
+# program on a terminal, in one alternating run (program, awk, floor, floor with flush, cat,
 # program on a terminal, ...), and prints the median times and the median of each
 # round's ratios. The floor (`tabulon_floor`) reads the list in 64 KiB blocks and
 # writes as many bytes as the page holds in blocks of the same size: the least this job
@@ -86,6 +86,13 @@ run_floor_flush() {
   check_status "$result" "the floor with flush"
   echo "${result% *}"
 }
+# A plain copy of the list, `cat LIST > COPY`: what moving the list's bytes alone costs.
+run_cat() {
+  local dir=$work/$1 result
+  result=$("$measure" "$dir/cat-copy.txt" "${pin[@]}" cat "$dir/benchnet.233" </dev/null)
+  check_status "$result" "cat"
+  echo "${result% *}"
+}
 # The program with a terminal for its standard output: the progress screen drawn.
 run_terminal() {
   local dir=$work/$1 result
@@ -144,12 +151,13 @@ done
 big=${sizes[-1]}
 dir=$work/$big
 page_size=$(stat -c %s "$dir/page.html")
-program_walls=() awk_walls=() floor_walls=() flush_walls=() terminal_walls=()
+program_walls=() awk_walls=() floor_walls=() flush_walls=() cat_walls=() terminal_walls=()
 for ((r = 0; r < rounds; r++)); do
   read -r wall _ < <(run_program "$big"); program_walls+=("$wall")
   read -r wall _ < <(run_awk "$big"); awk_walls+=("$wall")
   read -r wall _ < <(run_floor "$big"); floor_walls+=("$wall")
   read -r wall _ < <(run_floor_flush "$big"); flush_walls+=("$wall")
+  read -r wall _ < <(run_cat "$big"); cat_walls+=("$wall")
   read -r wall _ < <(run_terminal "$big"); terminal_walls+=("$wall")
 done
 check_rows "$big"
@@ -157,10 +165,12 @@ t=$(printf '%s\n' "${program_walls[@]}" | median)
 a=$(printf '%s\n' "${awk_walls[@]}" | median)
 f=$(printf '%s\n' "${floor_walls[@]}" | median)
 ff=$(printf '%s\n' "${flush_walls[@]}" | median)
+c=$(printf '%s\n' "${cat_walls[@]}" | median)
 # Each round's own ratios, so that a slow spell of the machine weighs on both sides.
 ta=$(for ((r = 0; r < rounds; r++)); do echo "${program_walls[r]} ${awk_walls[r]}"; done | awk '{ print $1 / $2 }' | median)
 tf=$(for ((r = 0; r < rounds; r++)); do echo "${program_walls[r]} ${floor_walls[r]}"; done | awk '{ print $1 / $2 }' | median)
 tff=$(for ((r = 0; r < rounds; r++)); do echo "${program_walls[r]} ${flush_walls[r]}"; done | awk '{ print $1 / $2 }' | median)
+tc=$(for ((r = 0; r < rounds; r++)); do echo "${program_walls[r]} ${cat_walls[r]}"; done | awk '{ print $1 / $2 }' | median)
 tt=$(printf '%s\n' "${terminal_walls[@]}" | median)
 ttl=$(for ((r = 0; r < rounds; r++)); do echo "${terminal_walls[r]} ${program_walls[r]}"; done | awk '{ print $1 / $2 }' | median)
 peaks=$(for lines in "${sizes[@]}"; do echo "${peak[$lines]}"; done)
@@ -170,12 +180,13 @@ peak_list=$(for lines in "${sizes[@]}"; do printf '%d KiB on %d lines, ' "${peak
 
 echo
 echo "On the $big-line list, alternating, $rounds rounds (medians):"
-awk -v t="$t" -v a="$a" -v f="$f" -v ff="$ff" -v tt="$tt" -v ta="$ta" -v tf="$tf" -v tff="$tff" -v ttl="$ttl" \
+awk -v t="$t" -v a="$a" -v f="$f" -v ff="$ff" -v c="$c" -v tt="$tt" -v ta="$ta" -v tf="$tf" -v tff="$tff" -v tc="$tc" -v ttl="$ttl" \
     -v lo="$peak_low" -v hi="$peak_high" -v pl="${peak_list%, }" 'BEGIN {
-  printf "  tabulon %.3f s   mawk rows.awk %.3f s   floor %.3f s   floor with flush %.3f s   tabulon on a terminal %.3f s\n", t, a, f, ff, tt
+  printf "  tabulon %.3f s   mawk rows.awk %.3f s   floor %.3f s   floor with flush %.3f s   cat %.3f s   tabulon on a terminal %.3f s\n", t, a, f, ff, c, tt
   printf "  tabulon / mawk  = %.3f   (target at most 0.25)  %s\n", ta, (ta <= 0.25 ? "met" : "NOT MET")
   printf "  tabulon / floor = %.3f   (target at most 4)  %s\n", tf, (tf <= 4 ? "met" : "NOT MET")
   printf "  tabulon / floor with flush = %.3f   (no target: the floor that also flushes and renames)\n", tff
+  printf "  tabulon / cat   = %.3f   (target at most 3.5, goal 2.5)  %s\n", tc, (tc <= 3.5 ? "met" : "NOT MET")
   printf "  tabulon on a terminal / tabulon with its log = %.3f   (no target: every update drawn)\n", ttl
   printf "  peak resident %s (target at most 4096, within 10%%)  %s\n", pl,
          (hi <= 4096 && hi - lo <= 0.10 * lo ? "met" : "NOT MET")
@@ -184,4 +195,5 @@ echo "  every round: tabulon ${program_walls[*]}"
 echo "               mawk    ${awk_walls[*]}"
 echo "               floor   ${floor_walls[*]}"
 echo "               flush   ${flush_walls[*]}"
+echo "               cat     ${cat_walls[*]}"
 echo "               terminal ${terminal_walls[*]}"

@@ -41,7 +41,8 @@ RunOutcome RunOnce(const FuzzInput& input) {
   RecordingConsole console(outcome.screen);
   FakeKeyboard keyboard;
   FixedClock clock(kToday);
-  Platform platform{recorder, keyboard, clock};
+  FakeBreakSignals breaks;
+  Platform platform{recorder, keyboard, clock, breaks};
   ScreenProgress progress(console, keyboard);
 
   outcome.status = RunConversion(platform, progress, kConfigurationName);

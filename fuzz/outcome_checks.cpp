@@ -115,7 +115,7 @@ void CheckEnding(const FuzzInput& input, const RunOutcome& outcome) {
   // in one whose data do not give it, it is a cut download: 80.
   const std::optional<ListChecksum> checksum = ChecksumOf(input.nodelist);
   if (outcome.status == Number(Error::kOverflow) && checksum && !IsPacked(input.nodelist))
-    Expect(checksum->stated == checksum->computed,
+    Expect(checksum->Holds(),
            "an entry cut off in a list whose checksum fails ends with 80, not 6");
 }
 
@@ -177,7 +177,7 @@ void CheckWholeList(const FuzzInput& input, const std::optional<std::string>& pa
   // An archive's member is the list read; its bytes are not the input's.
   const std::optional<ListChecksum> checksum = ChecksumOf(input.nodelist);
   if (checksum && !IsPacked(input.nodelist))
-    Expect(checksum->stated == checksum->computed,
+    Expect(checksum->Holds(),
            "a complete run read a list whose data give the checksum its line 1 states");
   Expect(page.has_value() && page->find("\r\n<tr><td>") != std::string::npos,
          "a complete page has a zone, host or node row");

@@ -36,10 +36,15 @@ bool SplitRows(std::string_view bytes, std::vector<std::string_view>& rows);
 
 // A nodelist's line 1 (up to its CR, LF or 0x1A, NUL bytes dropped) ends in ":", blanks,
 // 1 to 5 digits and blanks: that number, and the CRC-16 (XMODEM) of the bytes after the
-// line's end (CR LF, CR or LF) up to the first 0x1A. None when line 1 states nothing.
+// line's end (CR LF, CR or LF) up to the first 0x1A, both as they are and with every line
+// end in them (CR LF, or a CR or an LF alone) written as CR LF. None when line 1 states
+// nothing.
 struct ListChecksum {
   std::uint32_t stated = 0;
   std::uint16_t computed = 0;
+  std::uint16_t computed_crlf = 0;
+  // The list is whole when either form gives the number stated.
+  bool Holds() const { return stated == computed || stated == computed_crlf; }
 };
 std::optional<ListChecksum> ChecksumOf(std::string_view nodelist);
 

@@ -14,6 +14,7 @@
 
 #include "common/error.h"
 #include "failure/error_texts.h"
+#include "platform/posix_break_signals.h"
 #include "platform/posix_console.h"
 #include "platform/posix_file_system.h"
 #include "platform/posix_keyboard.h"
@@ -87,15 +88,17 @@ bool DrawsScreen() {
   return term != nullptr && *term != '\0' && std::string_view(term) != "dumb";
 }
 
-// The keyboard takes the terminal's settings first and gives them back last; the
-// console, made after it, gives the terminal its colours and scrolling back first.
-// On a terminal the run draws its screen; otherwise it writes a log.
+// The break signals are handled before anything else is made. The keyboard takes the
+// terminal's settings first and gives them back last; the console, made after it, gives
+// the terminal its colours and scrolling back first. On a terminal the run draws its
+// screen; otherwise it writes a log.
 int Run(std::string_view config_path) {
   using namespace tabulon;
+  PosixBreakSignals breaks;
   PosixKeyboard keyboard;
   PosixFileSystem files;
   SystemClock clock;
-  Platform platform{files, keyboard, clock};
+  Platform platform{files, keyboard, clock, breaks};
   if (DrawsScreen()) {
     const std::unique_ptr<Console> console = MakeTerminalConsole(STDOUT_FILENO);
     ScreenProgress screen(*console, keyboard);
@@ -126,6 +129,9 @@ int main(int argc, char** argv) {
         break;
     }
     if (!command.config_path.empty()) g_config_path = argv[1];
+    // A run answers a reader gone with its error; the usage and version texts above end
+    // with the program, as any filter's output does.
+    IgnorePipeSignal();
     return Run(command.config_path);
   } catch (const std::bad_alloc&) {
     // Out of memory while the run was set up, or while the report was written.

@@ -9,8 +9,8 @@ namespace {
 class BuildArchiveReader : public ArchiveReader {
  public:
   ArchiveKind KindOf(std::string_view head) const override { return KindOfFile(head); }
-  std::unique_ptr<ByteSource> OpenMember(ByteSource& archive, std::string_view archive_path,
-                                         std::string_view member_pattern) const override {
+  std::unique_ptr<MemberSource> OpenMember(ByteSource& archive, std::string_view archive_path,
+                                           std::string_view member_pattern) const override {
     return OpenArchiveMember(archive, archive_path, member_pattern);
   }
 };

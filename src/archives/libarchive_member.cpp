@@ -4,6 +4,8 @@
 #include <archive_entry.h>
 #include <dlfcn.h>
 
+#include <cerrno>
+#include <cstring>
 #include <exception>
 #include <memory>
 #include <optional>
@@ -11,11 +13,19 @@
 #include <vector>
 
 #include "archives/archive_member.h"
+#include "archives/zip_directory.h"
 #include "common/failure.h"
 #include "files/file_names.h"
+#include "files/nodelist_input.h"
 
 namespace tabulon {
 namespace {
+
+// libarchive indexes a ZIP archive's every member from its central directory before the
+// first one is read, some 160 bytes each (a million members took 156 MB): members past
+// this many would take more than 16 MB.
+constexpr std::uint64_t kZipMembers = 16 * 1024 * 1024 / 160;
+constexpr std::string_view kZipSignature("PK\x03\x04", 4);
 
 // The library is loaded when the first archive is met, not at the program's start:
 // linked, it and what it pulls in (compressors, XML, ICU) took about 2 MB of resident
@@ -33,6 +43,8 @@ struct Library {
   decltype(&archive_read_next_header) next_header;
   decltype(&archive_entry_pathname) entry_pathname;
   decltype(&archive_entry_filetype) entry_filetype;
+  decltype(&archive_entry_mtime) entry_mtime;
+  decltype(&archive_entry_mtime_is_set) entry_mtime_is_set;
   decltype(&archive_read_data) read_data;
   decltype(&archive_error_string) error_string;
 };
@@ -43,11 +55,19 @@ bool Find(void* handle, const char* name, Function& function) {
   return function != nullptr;
 }
 
-// The library's functions, or nothing when it cannot be loaded; loaded once.
-const Library* LoadLibrary() {
-  static const std::optional<Library> loaded = []() -> std::optional<Library> {
+// The library's functions, or why it could not be loaded; loaded once.
+struct Loaded {
+  std::optional<Library> library;
+  std::string failure;  // the loader's reason
+};
+
+const Loaded& LoadLibrary() {
+  static const Loaded loaded = []() -> Loaded {
     void* const handle = dlopen(TABULON_LIBARCHIVE_SONAME, RTLD_NOW | RTLD_LOCAL);
-    if (handle == nullptr) return std::nullopt;
+    if (handle == nullptr) {
+      const char* const reason = dlerror();
+      return Loaded{std::nullopt, reason != nullptr ? reason : "it could not be loaded"};
+    }
     Library library{};
     const bool found = Find(handle, "archive_read_new", library.read_new) &&
                        Find(handle, "archive_read_free", library.read_free) &&
@@ -60,12 +80,14 @@ const Library* LoadLibrary() {
                        Find(handle, "archive_read_next_header", library.next_header) &&
                        Find(handle, "archive_entry_pathname", library.entry_pathname) &&
                        Find(handle, "archive_entry_filetype", library.entry_filetype) &&
+                       Find(handle, "archive_entry_mtime", library.entry_mtime) &&
+                       Find(handle, "archive_entry_mtime_is_set", library.entry_mtime_is_set) &&
                        Find(handle, "archive_read_data", library.read_data) &&
                        Find(handle, "archive_error_string", library.error_string);
-    if (!found) return std::nullopt;
-    return library;
+    if (!found) return Loaded{std::nullopt, "it lacks a function this program calls"};
+    return Loaded{library, ""};
   }();
-  return loaded ? &*loaded : nullptr;
+  return loaded;
 }
 
 struct ArchiveCloser {
@@ -73,7 +95,7 @@ struct ArchiveCloser {
   void operator()(archive* handle) const { library->read_free(handle); }
 };
 
-class ArchiveMemberSource : public ByteSource {
+class ArchiveMemberSource : public MemberSource {
  public:
   ArchiveMemberSource(const Library& library, ByteSource& file, std::string_view path,
                       std::string_view pattern)
@@ -96,9 +118,14 @@ class ArchiveMemberSource : public ByteSource {
         Raise(Error::kFileNotFound, path_, "no member matching " + std::string(pattern));
       Check(status);
       const char* const name = library_.entry_pathname(entry);
-      if (library_.entry_filetype(entry) == AE_IFREG && name != nullptr &&
-          MatchesWildcard(pattern, SplitPath(name).name))
+      // A member stored from a pipe is typed as one; only folders and links are no file.
+      const auto type = library_.entry_filetype(entry);
+      if (type != AE_IFDIR && type != AE_IFLNK && name != nullptr &&
+          MatchesWildcard(pattern, SplitPath(name).name)) {
+        name_ = name;
+        if (library_.entry_mtime_is_set(entry) != 0) modified_ = library_.entry_mtime(entry);
         return;
+      }
     }
   }
 
@@ -108,6 +135,8 @@ class ArchiveMemberSource : public ByteSource {
     return static_cast<std::size_t>(got);
   }
   SourceStamp Stamp() override { return file_.Stamp(); }
+  const std::string& name() const override { return name_; }
+  std::optional<std::int64_t> modified() const override { return modified_; }
 
  private:
   // libarchive is C: a failure of the file is kept here and raised once it returns.
@@ -147,18 +176,39 @@ class ArchiveMemberSource : public ByteSource {
   std::unique_ptr<archive, ArchiveCloser> handle_;
   std::vector<char> block_ = std::vector<char>(kReadBlockSize);
   std::exception_ptr file_failure_;
+  std::string name_;
+  std::optional<std::int64_t> modified_;
 };
+
+// The loader leaves errno as it was and gives its reason as text: a library it could not
+// map into the address space (the loader's words for a failed mmap), or the errno text of
+// a lack of memory, is the run's own lack of memory.
+bool LackedMemory(const std::string& reason) {
+  return reason.find(std::strerror(ENOMEM)) != std::string::npos ||
+         reason.find("failed to map segment") != std::string::npos;
+}
 
 }  // namespace
 
-std::unique_ptr<ByteSource> OpenArchiveMember(ByteSource& archive, std::string_view archive_path,
-                                              std::string_view member_pattern) {
-  const Library* const library = LoadLibrary();
-  if (library == nullptr)
+std::unique_ptr<MemberSource> OpenArchiveMember(ByteSource& archive, std::string_view archive_path,
+                                                std::string_view member_pattern) {
+  const Loaded& loaded = LoadLibrary();
+  if (!loaded.library) {
+    if (LackedMemory(loaded.failure)) Raise(Error::kOutOfMemory, archive_path, loaded.failure);
     Raise(Error::kFeatureUnavailable, archive_path,
-          TABULON_LIBARCHIVE_SONAME
-          " is not installed, so no archive can be read; unpack it first");
-  return std::make_unique<ArchiveMemberSource>(*library, archive, archive_path, member_pattern);
+          TABULON_LIBARCHIVE_SONAME " could not be loaded (" + loaded.failure +
+              "), so no archive can be read; unpack it first");
+  }
+  if (ReadHead(archive, kZipSignature.size()) == kZipSignature) {
+    const std::optional<std::uint64_t> members = ZipMemberCount(archive);
+    if (members && *members > kZipMembers)
+      Raise(Error::kDamagedNodelist, archive_path,
+            "it holds " + std::to_string(*members) + " members; indexing more than " +
+                std::to_string(kZipMembers) + " would take more than 16 MB");
+  }
+  if (!archive.Seek(0, SEEK_SET)) Raise(Error::kDeviceIoError, archive_path);
+  return std::make_unique<ArchiveMemberSource>(*loaded.library, archive, archive_path,
+                                               member_pattern);
 }
 
 }  // namespace tabulon

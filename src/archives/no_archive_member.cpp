@@ -4,8 +4,8 @@
 
 namespace tabulon {
 
-std::unique_ptr<ByteSource> OpenArchiveMember(ByteSource&, std::string_view archive_path,
-                                              std::string_view) {
+std::unique_ptr<MemberSource> OpenArchiveMember(ByteSource&, std::string_view archive_path,
+                                                std::string_view) {
   Raise(Error::kFeatureUnavailable, archive_path, "this build reads no archives; unpack it first");
 }
 

@@ -2,6 +2,7 @@
 // line in hand, the current zone, net and node, the entry's fields and the page line.
 #pragma once
 
+#include "common/kept_text.h"
 #include "common/text.h"
 
 namespace tabulon {
@@ -14,22 +15,27 @@ struct RunState {
   Text NetworkName;
   Text NodelistBase;
   Text OutputPath;
-  // The nodelist.
-  Text FoundNodelist;
+  // The nodelist: NodelistBase's folder part and the chosen file's name on disk.
   Text NodelistPath;
   // The line being handled and what the nodelist has set so far.
   Text CurrentLine;
-  Text KeywordWindow;  // the first nine bytes of CurrentLine, upper-cased
   Text CurrentZone;
   Text CurrentNet;
   Text CurrentNode;
   // The entry fields of the last zone, host or node line.
-  Text NodeName;
-  Text Location;
-  Text SysopName;
-  Text Phone;
+  KeptText NodeName;
+  KeptText Location;
+  KeptText SysopName;
+  KeptText Phone;
   // The page line being built.
   Text OutLine;
 };
+
+// Makes the room of the entry fields, once, before the first line: running out of
+// memory then concerns the nodelist as a whole, not one of its lines.
+inline void MakeEntryRoom(RunState& state) {
+  for (KeptText* text : {&state.NodeName, &state.Location, &state.SysopName, &state.Phone})
+    text->Room();
+}
 
 }  // namespace tabulon

@@ -3,7 +3,10 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <memory>
+#include <optional>
+#include <string>
 #include <string_view>
 
 #include "files/byte_source.h"
@@ -16,6 +19,15 @@ enum class ArchiveKind { kNone, kReadable, kUnreadable };
 // The most bytes any archive's signature needs: the head a file's kind is told from.
 inline constexpr std::size_t kSignatureLength = 6;
 
+// An archive's member read as a stream, with what its header says of it.
+class MemberSource : public ByteSource {
+ public:
+  // The member's name as the archive stores it, folders and all.
+  virtual const std::string& name() const = 0;
+  // Its stored modification time, seconds after the epoch; none when it stores none.
+  virtual std::optional<std::int64_t> modified() const = 0;
+};
+
 class ArchiveReader {
  public:
   virtual ~ArchiveReader() = default;
@@ -23,8 +35,9 @@ class ArchiveReader {
   virtual ArchiveKind KindOf(std::string_view head) const = 0;
   // A source of the first member matching `member_pattern` of the readable archive that
   // `archive` reads from its start; a failure names `archive_path`.
-  virtual std::unique_ptr<ByteSource> OpenMember(ByteSource& archive, std::string_view archive_path,
-                                                 std::string_view member_pattern) const = 0;
+  virtual std::unique_ptr<MemberSource> OpenMember(ByteSource& archive,
+                                                   std::string_view archive_path,
+                                                   std::string_view member_pattern) const = 0;
 };
 
 }  // namespace tabulon

@@ -6,17 +6,23 @@
 #include <cstdint>
 #include <optional>
 
+#include "platform/file_system.h"
+
 namespace tabulon {
 
 // The block an input is read in: by the line reader, from an archive, and to the end of a
 // list whose checksum is still to be checked.
 inline constexpr std::size_t kReadBlockSize = 64 * 1024;
 
-// The size and modification time of the file a source reads, as they are now: a file
-// that changes while it is read shows another stamp at the end than at the start.
+// The size, modification and change times of the file a source reads, and the file its
+// name now names, as they are now: a file that changes while it is read, even written
+// over in place with its time put back, or replaced under its name, shows another stamp
+// at the end than at the start.
 struct SourceStamp {
   std::int64_t size = 0;
   std::int64_t modified_ns = 0;
+  std::int64_t changed_ns = 0;
+  FileId named;  // all zero when the name names nothing now
   friend bool operator==(const SourceStamp&, const SourceStamp&) = default;
 };
 

@@ -12,12 +12,12 @@ void ReadCommandLine(RunState& state, std::string_view config_path) {
   state.ConfigPath = Text(config_path);
 }
 
-Text LoadConfiguration(FileSystem& files, RunState& state) {
+Text LoadConfiguration(FileSystem& files, BreakSignals& breaks, RunState& state) {
   if (state.ConfigPath.empty())
     Raise(Error::kBadFileNameOrNumber, state.ConfigPath, "usage: tabulon CONFIG");
   // Opened by the name as written: of two files whose names differ only in case, the
   // one written wins; a name no file has exactly finds one that differs only in case.
-  std::unique_ptr<FileSource> source = OpenInputFile(files, state.ConfigPath);
+  std::unique_ptr<FileSource> source = OpenInputFile(files, breaks, state.ConfigPath);
   const Text on_disk = source->on_disk();
   TextFileReader reader(std::move(source), state.ConfigPath, on_disk);
   Text* const lines[] = {&state.NetworkName, &state.NodelistBase, &state.OutputPath};

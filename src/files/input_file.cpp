@@ -1,29 +1,42 @@
 #include "files/input_file.h"
 
+#include <cerrno>
 #include <utility>
 
 #include "common/failure.h"
 #include "files/file_errors.h"
 #include "files/file_names.h"
+#include "files/stop_on_break.h"
 
 namespace tabulon {
 
-FileSource::FileSource(FileSystem& files, std::unique_ptr<File> file, std::string_view named,
-                       std::string_view on_disk, FileId id)
-    : files_(files), file_(std::move(file)), named_(named), on_disk_(on_disk), id_(id) {}
+FileSource::FileSource(FileSystem& files, BreakSignals& breaks, std::unique_ptr<File> file,
+                       std::string_view named, std::string_view on_disk, FileId id)
+    : files_(files),
+      breaks_(breaks),
+      file_(std::move(file)),
+      named_(named),
+      on_disk_(on_disk),
+      id_(id) {}
 
 std::size_t FileSource::Read(char* buffer, std::size_t size) {
-  std::size_t got = 0;
-  if (const int error = file_->Read(buffer, size, got); error != 0)
-    RaiseErrno(files_, error, Access::kRead, named_, on_disk_);
-  return got;
+  for (;;) {
+    StopOnBreak(breaks_);
+    std::size_t got = 0;
+    const int error = file_->Read(buffer, size, got);
+    if (error == EINTR) continue;
+    if (error != 0) RaiseErrno(files_, error, Access::kRead, named_, on_disk_);
+    return got;
+  }
 }
 
 SourceStamp FileSource::Stamp() {
   FileStat stat;
   if (const int error = file_->Stat(stat); error != 0)
     RaiseErrno(files_, error, Access::kRead, named_, on_disk_);
-  return SourceStamp{stat.size, stat.modified_ns};
+  FileStat now;
+  const FileId named = files_.Stat(on_disk_, now) == 0 ? now.id : FileId{};
+  return SourceStamp{stat.size, stat.modified_ns, stat.changed_ns, named};
 }
 
 std::optional<std::int64_t> FileSource::Seek(std::int64_t offset, int whence) {
@@ -33,10 +46,16 @@ std::optional<std::int64_t> FileSource::Seek(std::int64_t offset, int whence) {
   return position;
 }
 
-std::unique_ptr<FileSource> OpenInputFile(FileSystem& files, std::string_view path) {
+std::unique_ptr<FileSource> OpenInputFile(FileSystem& files, BreakSignals& breaks,
+                                          std::string_view path) {
   if (path.empty()) Raise(Error::kBadFileNameOrNumber, path);
   if (BadName(path)) Raise(Error::kBadFileName, path);
-  const std::string name = ResolvePath(files, path);
+  return OpenNamedFile(files, breaks, ResolvePath(files, path), path);
+}
+
+std::unique_ptr<FileSource> OpenNamedFile(FileSystem& files, BreakSignals& breaks,
+                                          std::string_view on_disk, std::string_view path) {
+  const std::string name(on_disk);
   const auto no_input = [&](std::string note) {
     throw Failure(Error::kPathFileAccessError, std::string(path)).Found(name).Note(std::move(note));
   };
@@ -55,7 +74,7 @@ std::unique_ptr<FileSource> OpenInputFile(FileSystem& files, std::string_view pa
   if (stat.kind != FileKind::kFile) no_input("a device or a FIFO, not a file");
   if (const int error = file->ClearNonBlocking(); error != 0)
     RaiseErrno(files, error, Access::kOpenForReading, path, name);
-  return std::make_unique<FileSource>(files, std::move(file), path, name, stat.id);
+  return std::make_unique<FileSource>(files, breaks, std::move(file), path, name, stat.id);
 }
 
 }  // namespace tabulon

@@ -1,4 +1,4 @@
-// Which of the files the nodelist search found the run reads: the newest, since an
+// Which of the files the nodelist search found the run reads: the newest list, since an
 // inbound folder keeps last week's list and this week's archive side by side.
 #pragma once
 
@@ -9,8 +9,9 @@
 
 namespace tabulon {
 
-// The candidate with the latest modification time; of equal times, the greater name
-// (bytewise, as on disk). Nothing when there is none.
+// The candidate whose list was issued last (whole seconds, as archives store them); of
+// equal times a plain list before an archive, so that a list unpacked beside its
+// archive is read, then the greater name (bytewise, as on disk). Nothing when there is none.
 std::optional<Candidate> ChooseNodelist(const std::vector<Candidate>& candidates);
 
 }  // namespace tabulon

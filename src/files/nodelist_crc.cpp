@@ -182,7 +182,7 @@ void NodelistChecksum::Feed(const char* bytes, std::size_t size) {
         const std::size_t run_end =
             stop == nullptr ? size
                             : static_cast<std::size_t>(static_cast<const char*>(stop) - bytes);
-        crc_ = Crc16Xmodem(crc_, std::string_view(bytes + next, run_end - next));
+        FeedData(std::string_view(bytes + next, run_end - next));
         next = run_end;
         if (stop != nullptr) phase_ = Phase::kEnded;
         break;
@@ -193,9 +193,75 @@ void NodelistChecksum::Feed(const char* bytes, std::size_t size) {
   }
 }
 
+namespace {
+
+// True when every line end of `data` is CR LF, `after_cr` telling whether the bytes
+// before it ended in a CR; the piece's last CR is left to the next piece. Every LF must
+// follow a CR and every CR be followed by an LF: the LF positions are the CR positions
+// moved on by one. Sixteen bytes a step where the processor has SSE2 (the byte at a
+// time took a third of a run over a large list), then one at a time.
+bool AllCrLf(std::string_view data, bool after_cr) {
+  std::size_t at = 0;
+  bool odd = false;
+#if defined(__x86_64__)
+  unsigned carry = after_cr ? 1 : 0;  // a CR just before the sixteen bytes
+  const __m128i cr = _mm_set1_epi8('\r');
+  const __m128i lf = _mm_set1_epi8('\n');
+  unsigned differ = 0;
+  for (; at + 16 <= data.size(); at += 16) {
+    const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(data.data() + at));
+    const auto crs = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(bytes, cr)));
+    const auto lfs = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(bytes, lf)));
+    differ |= lfs ^ (((crs << 1) | carry) & 0xFFFF);
+    carry = crs >> 15;
+  }
+  odd = differ != 0;
+  after_cr = at > 0 ? carry != 0 : after_cr;
+#endif
+  char before = after_cr ? '\r' : '\0';
+  for (; at < data.size(); ++at) {
+    odd |= (data[at] == '\n') != (before == '\r');
+    before = data[at];
+  }
+  return !odd;
+}
+
+}  // namespace
+
+void NodelistChecksum::FeedData(std::string_view data) {
+  if (data.empty()) return;
+  if (!converted_ && !AllCrLf(data, after_cr_)) {
+    converted_ = true;
+    crlf_crc_ = crc_;
+  }
+  crc_ = Crc16Xmodem(crc_, data);
+  if (converted_) FeedConverted(data);
+  after_cr_ = data.back() == '\r';
+}
+
+void NodelistChecksum::FeedConverted(std::string_view data) {
+  room_.clear();
+  bool after_cr = after_cr_;
+  for (const char byte : data) {
+    if (after_cr && byte != '\n') room_ += '\n';   // a CR alone
+    if (byte == '\n' && !after_cr) room_ += '\r';  // an LF alone
+    room_ += byte;
+    after_cr = byte == '\r';
+  }
+  crlf_crc_ = Crc16Xmodem(crlf_crc_, room_);
+}
+
+std::uint16_t NodelistChecksum::computed_crlf() const {
+  if (!converted_) {
+    // A last CR alone still wants its LF.
+    return after_cr_ ? Crc16Xmodem(crc_, "\n") : crc_;
+  }
+  return after_cr_ ? Crc16Xmodem(crlf_crc_, "\n") : crlf_crc_;
+}
+
 bool NodelistChecksum::Matches() const {
   const std::optional<std::uint32_t> expected = stated();
-  return !expected || *expected == crc_;
+  return !expected || *expected == crc_ || *expected == computed_crlf();
 }
 
 }  // namespace tabulon

@@ -6,9 +6,7 @@
 #include "common/failure.h"
 
 namespace tabulon {
-namespace {
 
-// Up to `size` bytes from the start of `file`, however the reads fall.
 std::string ReadHead(ByteSource& file, std::size_t size) {
   std::string head(size, '\0');
   std::size_t got = 0;
@@ -20,8 +18,6 @@ std::string ReadHead(ByteSource& file, std::size_t size) {
   head.resize(got);
   return head;
 }
-
-}  // namespace
 
 NodelistInput::NodelistInput(std::unique_ptr<ByteSource> file, std::string_view path,
                              std::string_view member_pattern, const ArchiveReader& archives)
@@ -36,6 +32,12 @@ NodelistInput::NodelistInput(std::unique_ptr<ByteSource> file, std::string_view 
   // went from 2% of a run to about a third).
   if (!file_->Seek(0, SEEK_SET)) Raise(Error::kDeviceIoError, path);
   if (kind == ArchiveKind::kReadable) member_ = archives.OpenMember(*file_, path, member_pattern);
+}
+
+void NodelistInput::ReadToEnd() {
+  std::string rest(kReadBlockSize, '\0');
+  while (Read(rest.data(), rest.size()) > 0) {
+  }
 }
 
 std::size_t NodelistInput::Read(char* buffer, std::size_t size) {

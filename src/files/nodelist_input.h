@@ -3,6 +3,7 @@
 #pragma once
 
 #include <memory>
+#include <string>
 #include <string_view>
 
 #include "files/archive_reader.h"
@@ -10,6 +11,9 @@
 #include "files/nodelist_crc.h"
 
 namespace tabulon {
+
+// Up to `size` bytes from where `file` stands, however the reads fall.
+std::string ReadHead(ByteSource& file, std::size_t size);
 
 class NodelistInput : public ByteSource {
  public:
@@ -23,13 +27,19 @@ class NodelistInput : public ByteSource {
   // The file's stamp (an archive's, for a member).
   SourceStamp Stamp() override { return file_->Stamp(); }
 
+  // Reads what is left, so that an archive's member is checked to its end (its own
+  // CRC, its length) even when data follow the list's 0x1A.
+  void ReadToEnd();
+
   const NodelistChecksum& checksum() const { return checksum_; }
+  // The archive member read, when the file is an archive.
+  const MemberSource* member() const { return member_.get(); }
   // The file's stamp when it was opened.
   const SourceStamp& opened() const { return opened_; }
 
  private:
   std::unique_ptr<ByteSource> file_;
-  std::unique_ptr<ByteSource> member_;  // the archive's member, when the file is one
+  std::unique_ptr<MemberSource> member_;  // the archive's member, when the file is one
   NodelistChecksum checksum_;
   SourceStamp opened_;
 };

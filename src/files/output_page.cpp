@@ -8,40 +8,27 @@
 #include "common/failure.h"
 #include "files/file_errors.h"
 #include "files/file_names.h"
-#include "platform/break_hold.h"
-#include "platform/posix_keyboard.h"
+#include "files/leftover_pages.h"
+#include "files/page_owner.h"
+#include "files/stop_on_break.h"
 
 namespace tabulon {
 namespace {
 
-constexpr std::size_t kSuffixLength = 6;
 constexpr unsigned kTemporaryMode = 0600;  // no other account reads the page before it is done
+constexpr unsigned kNewPageMode = 0666;    // what a file made in the folder is asked for
 constexpr unsigned kStickyBit = 01000;
-
-// Letters and digits, different in every process and for every call.
-std::string UniqueSuffix() {
-  static std::mt19937_64 generator(std::random_device{}());
-  constexpr std::string_view kAlphabet = "0123456789abcdefghijklmnopqrstuvwxyz";
-  std::string suffix(kSuffixLength, '0');
-  for (char& c : suffix) c = kAlphabet[generator() % kAlphabet.size()];
-  return suffix;
-}
 
 // True for what a file system says when it keeps no ACLs or will not take this one.
 bool AclNotKept(int error) { return error == EOPNOTSUPP || error == ENOTSUP || error == EPERM; }
 
+// True for what a file system says of an ACL that is not there to be read.
+bool NoAcl(int error) { return error == ENODATA || error == EOPNOTSUPP || error == ENOTSUP; }
+
 }  // namespace
 
-Text TemporaryPrefix(std::string_view name) {
-  const std::size_t room = kNameMax - 2 - kSuffixLength;
-  Text prefix = ".";
-  prefix += name.substr(0, room);
-  prefix += '.';
-  return prefix;
-}
-
-OutputPage::OutputPage(FileSystem& files, std::size_t buffer_size)
-    : files_(files), capacity_(buffer_size) {}
+OutputPage::OutputPage(FileSystem& files, BreakSignals& breaks, std::size_t buffer_size)
+    : files_(files), breaks_(breaks), capacity_(buffer_size), generator_(std::random_device{}()) {}
 OutputPage::~OutputPage() { Discard(); }
 
 void OutputPage::Fail(int error, Access access) {
@@ -73,8 +60,9 @@ void OutputPage::Check(std::string_view path, std::initializer_list<std::string_
   old_name_ = Text(SplitPath(on_disk).name);
   FileStat old;
   if (const int error = files_.StatAt(*folder_handle_, old_name_, old); error != 0) {
-    if (error == ENOENT) return;
-    Fail(error, Access::kOpenForWriting);
+    if (error != ENOENT) Fail(error, Access::kOpenForWriting);
+    ReadDefaultAcl();
+    return;
   }
   // Writing through a link would put the page where the link points; a device or a
   // FIFO is no page to replace.
@@ -98,21 +86,52 @@ void OutputPage::Check(std::string_view path, std::initializer_list<std::string_
     throw Failure(ErrorOf(error, Access::kOpenForWriting), path_)
         .Found(OnDisk())
         .SaidBySystem(error);
+  // A page that would change hands, or lose its group to the run's, locks out whoever
+  // reads it: refused here, before anything is read or made.
+  try {
+    CheckOwnerCanBeKept(files_, old, folder, path, folder_);
+  } catch (Failure& failure) {
+    throw failure.Found(OnDisk());
+  }
   old_ = old;
-  // The old page's access ACL, when it has one, is taken over by the new page.
+  ReadOldAcl();
+}
+
+void OutputPage::ReadOldAcl() {
+  // The old page's access ACL, when it has one, is taken over by the new page; one that
+  // cannot be read would be lost without a word.
   std::unique_ptr<File> reading;
+  if (const int error = files_.OpenForReadingAt(*folder_handle_, old_name_, reading); error != 0)
+    Fail(error, Access::kOpenForReading);
   std::string acl;
-  if (files_.OpenForReadingAt(*folder_handle_, old_name_, reading) == 0 &&
-      reading->GetAccessAcl(acl) == 0)
+  const int error = reading->GetAccessAcl(acl);
+  if (error == 0) {
     old_acl_ = std::move(acl);
+  } else if (!NoAcl(error)) {
+    Fail(error, Access::kRead);
+  }
+}
+
+void OutputPage::ReadDefaultAcl() {
+  std::string acl;
+  const int error = files_.GetDefaultAclAt(*folder_handle_, acl);
+  if (NoAcl(error)) return;
+  if (error != 0) Fail(error, Access::kRead);
+  inherited_ = InheritAcl(acl, kNewPageMode);
+  // The kernel keeps only well-formed ACLs: one that is not is a fault of the device.
+  if (!inherited_) Fail(EIO, Access::kRead);
 }
 
 void OutputPage::Open() {
-  if (made_) return;
+  if (!new_name_.empty()) return;
   constexpr int kTries = 100;
   const Text prefix = TemporaryPrefix(name_);
+  // A folder this run may search and write but not list keeps what dead runs left.
+  if (const int error = RemoveLeftoverPages(files_, *folder_handle_, prefix);
+      error != 0 && error != EACCES)
+    Fail(error, Access::kSearch);
   for (int attempt = 0;; ++attempt) {
-    Text name = prefix + UniqueSuffix();
+    Text name = prefix + UniqueSuffix(generator_);
     // Exclusive: an entry of that name, a dangling link included, makes it fail.
     const int error = files_.CreateExclusiveAt(*folder_handle_, name, kTemporaryMode, new_);
     if (error == EEXIST && attempt < kTries) continue;
@@ -124,18 +143,33 @@ void OutputPage::Open() {
           .Note("this folder may not be written, so " + OnDisk() + " cannot be made in it");
     if (error != 0) Fail(error, Access::kOpenForWriting);
     new_name_ = std::move(name);
-    made_ = true;
-    break;
+    if (HoldNewPage()) return;
+    // Another run removing leftovers took it: that run removes it; this one makes another.
+    new_.reset();
+    new_name_.clear();
+    if (attempt == kTries) Fail(EEXIST, Access::kOpenForWriting);
   }
+}
+
+bool OutputPage::HoldNewPage() {
+  int error = new_->TryLock();
+  if (error == EWOULDBLOCK) return false;
   FileStat stat;
-  if (const int error = new_->Stat(stat); error != 0) {
+  if (error == 0) error = new_->Stat(stat);
+  if (error != 0) {
     // Made a moment ago under a name no other entry had: it is this run's file.
     new_.reset();
-    made_ = false;
     files_.UnlinkAt(*folder_handle_, new_name_);
+    new_name_.clear();
     Fail(error, Access::kOpenForWriting);
   }
   new_id_ = stat.id;
+  // Between the creation and the lock, a run removing leftovers may have taken it away.
+  FileStat now;
+  error = files_.StatAt(*folder_handle_, new_name_, now);
+  if (error == ENOENT || (error == 0 && now.id != new_id_)) return false;
+  if (error != 0) Fail(error, Access::kOpenForWriting);
+  return true;
 }
 
 void OutputPage::Write(std::string_view line) {
@@ -157,8 +191,14 @@ void OutputPage::WriteBuffer() {
   const std::string_view bytes(buffer_.get(), held_);
   held_ = 0;
   std::size_t written = 0;
-  int error = new_->Write(bytes, written);
+  int error = 0;
+  do {
+    StopOnBreak(breaks_);
+    error = new_->Write(bytes, written);
+  } while (error == EINTR);
   written_ += static_cast<std::int64_t>(written);
+  // A write cut short by a break signal ends the run as the break does.
+  if (error == 0 && written < bytes.size()) StopOnBreak(breaks_);
   if (error == 0 && written == bytes.size()) {
     StartWriteback();
     return;
@@ -188,23 +228,26 @@ void OutputPage::StartWriteback() {
 }
 
 void OutputPage::TakeOldAttributes() {
-  if (!old_) {
-    if (const int error = new_->ChangeMode(0666 & ~files_.Umask()); error != 0)
+  std::optional<std::string> acl = old_acl_;
+  unsigned mode = 0;
+  if (old_) {
+    // The owner and group first (a change of owner clears the mode's special bits). The
+    // check has made sure the run may; a root run without the right to is refused here.
+    if (const int error = new_->ChangeOwner(old_->uid, old_->gid); error != 0)
       Fail(error, Access::kWrite);
-    return;
+    mode = old_->mode & 0777;
+  } else if (inherited_) {
+    acl = inherited_->access_acl;
+    mode = inherited_->mode;
+  } else {
+    mode = kNewPageMode & ~files_.Umask();
   }
-  // The owner and group first (a change of owner clears the mode's special bits), where
-  // this process may: root, or the owner giving the file a group of its own.
-  int error = new_->ChangeOwner(old_->uid, old_->gid);
-  if (error == EPERM) error = new_->ChangeOwner(-1, old_->gid);
-  if (error != 0 && error != EPERM) Fail(error, Access::kWrite);
-  if (old_acl_) {
-    const int error = new_->SetAccessAcl(*old_acl_);
+  if (acl) {
+    const int error = new_->SetAccessAcl(*acl);
     if (error != 0 && !AclNotKept(error)) Fail(error, Access::kWrite);
   }
   // The mode last: with an ACL, its group bits are the ACL's mask.
-  if (const int error = new_->ChangeMode(old_->mode & 0777); error != 0)
-    Fail(error, Access::kWrite);
+  if (const int error = new_->ChangeMode(mode); error != 0) Fail(error, Access::kWrite);
 }
 
 void OutputPage::CheckStillOurs() {
@@ -227,21 +270,21 @@ std::vector<PageWarning> OutputPage::Complete() {
     // The commit point: a break that comes from here on waits for the rename, so the run
     // either keeps the old page and ends as a break, or puts the new one in place and
     // completes.
-    const BreakHold hold;
+    const BreakHold hold(breaks_);
     TakeOldAttributes();
     // EINVAL: a file that has nothing to be flushed to.
     if (const int error = new_->Sync(); error != 0 && error != EINVAL) Fail(error, Access::kWrite);
     CheckStillOurs();
     // The commit: once the rename has succeeded the new page is in place and the run's
     // work is done; nothing after it undoes the page.
-    if (!hold.BreakCame()) {
+    if (breaks_.Pending() == 0) {
       if (const int error = files_.RenameAt(*folder_handle_, new_name_, name_); error != 0)
         Fail(error, Access::kOpenForWriting);
       completed_ = true;
     }
   }
   // The hold has gone: a signal it held is the pending break now.
-  if (!completed_) throw BreakRequest(PendingSignal());
+  if (!completed_) throw BreakRequest(breaks_.Pending());
   new_.reset();
   std::vector<PageWarning> warnings;
   // The rename is kept through a power cut only once the folder is on the disk. EBADF
@@ -264,22 +307,23 @@ std::vector<PageWarning> OutputPage::Complete() {
 
 void OutputPage::Discard() noexcept {
   held_ = 0;
-  if (!made_ || completed_) return;
-  made_ = false;
+  if (new_name_.empty() || completed_) return;
   try {
-    new_.reset();
+    // Removed while its lock is held, so that no other run takes it for a dead run's.
     FileStat now;
     if (files_.StatAt(*folder_handle_, new_name_, now) == 0 && now.id == new_id_)
       files_.UnlinkAt(*folder_handle_, new_name_);
   } catch (...) {
     // Nothing more can be done: the folder refuses the removal.
   }
+  new_.reset();
+  new_name_.clear();
 }
 
 SearchSkips OutputPage::Skips() const {
   SearchSkips skips;
   if (old_) skips.files.push_back(old_->id);
-  if (made_) skips.files.push_back(new_id_);
+  if (!new_name_.empty()) skips.files.push_back(new_id_);
   if (!name_.empty()) skips.hidden_prefix = TemporaryPrefix(name_);
   return skips;
 }

@@ -19,8 +19,9 @@ void AppendOutputLine(OutputPage& page, Text& out_line) {
   page.Write(out_line);
 }
 
-void CopyTemplate(FileSystem& files, std::string_view name, OutputPage& page, Text& out_line) {
-  TextFileReader reader = OpenTextFile(files, name);
+void CopyTemplate(FileSystem& files, BreakSignals& breaks, std::string_view name, OutputPage& page,
+                  Text& out_line) {
+  TextFileReader reader = OpenTextFile(files, breaks, name);
   while (!reader.AtTextEnd()) {
     reader.ReadTextLine(out_line);
     AppendOutputLine(page, out_line);

@@ -6,6 +6,7 @@
 
 #include "common/text.h"
 #include "files/output_page.h"
+#include "platform/break_signals.h"
 #include "platform/file_system.h"
 
 namespace tabulon {
@@ -26,6 +27,7 @@ void CheckOutput(OutputPage& page, std::string_view path, std::string_view confi
 void AppendOutputLine(OutputPage& page, Text& out_line);
 // Appends every line of the template `name` to the opened page, each with CR LF, each
 // built in `out_line`. A line too long for the page is error 5 naming no file.
-void CopyTemplate(FileSystem& files, std::string_view name, OutputPage& page, Text& out_line);
+void CopyTemplate(FileSystem& files, BreakSignals& breaks, std::string_view name, OutputPage& page,
+                  Text& out_line);
 
 }  // namespace tabulon

@@ -83,8 +83,8 @@ void TextFileReader::ReadTextLine(Text& line) {
   }
 }
 
-TextFileReader OpenTextFile(FileSystem& files, std::string_view path) {
-  std::unique_ptr<FileSource> source = OpenInputFile(files, path);
+TextFileReader OpenTextFile(FileSystem& files, BreakSignals& breaks, std::string_view path) {
+  std::unique_ptr<FileSource> source = OpenInputFile(files, breaks, path);
   const std::string on_disk = source->on_disk();
   return TextFileReader(std::move(source), path, on_disk);
 }

@@ -9,6 +9,7 @@
 
 #include "common/text.h"
 #include "files/byte_source.h"
+#include "platform/break_signals.h"
 #include "platform/file_system.h"
 
 namespace tabulon {
@@ -49,6 +50,6 @@ class TextFileReader {
 };
 
 // A reader of the input file `path` (OpenInputFile).
-TextFileReader OpenTextFile(FileSystem& files, std::string_view path);
+TextFileReader OpenTextFile(FileSystem& files, BreakSignals& breaks, std::string_view path);
 
 }  // namespace tabulon

@@ -29,15 +29,18 @@ struct FileStat {
   std::uint32_t gid = 0;
   std::int64_t size = 0;
   std::int64_t modified_ns = 0;
+  std::int64_t changed_ns = 0;  // the status change time: any write, chmod, chown or link
 };
 
 // An open file; closed when the object goes.
 class File {
  public:
   virtual ~File() = default;
-  // `got` is the number of bytes read, 0 at the end of the file.
+  // `got` is the number of bytes read, 0 at the end of the file. EINTR: a signal came
+  // before any byte did; the caller decides whether to read again.
   virtual int Read(char* buffer, std::size_t size, std::size_t& got) = 0;
-  // `written` may be less than the size of `bytes` (a full disk).
+  // `written` may be less than the size of `bytes` (a full disk, or a signal that came
+  // after some of them); EINTR: a signal came before any byte was written.
   virtual int Write(std::string_view bytes, std::size_t& written) = 0;
   // Cuts the file to `size` bytes.
   virtual int Truncate(std::int64_t size) = 0;
@@ -57,6 +60,11 @@ class File {
   virtual int SetAccessAcl(std::string_view acl) = 0;
   // Reads from here on wait for data (a file is opened for reading without waiting).
   virtual int ClearNonBlocking() = 0;
+
+  // The lock that tells a live run's hidden page from a dead run's.
+  // An exclusive lock on the whole file, taken without waiting: EWOULDBLOCK while another
+  // open file holds one. It goes when the file is closed or its process ends.
+  virtual int TryLock() = 0;
 };
 
 // An open folder, that later calls name entries relative to; closed when it goes.
@@ -101,6 +109,19 @@ class FileSystem {
   virtual std::uint32_t UserId() = 0;
   // The absolute path of the process's current folder (getcwd).
   virtual int CurrentFolder(std::string& path) = 0;
+
+  // The page's folder and the accounts a page belongs to.
+  // The entries of an open folder in directory order, "." and ".." left out.
+  virtual int ListFolderAt(Folder& folder, std::vector<std::string>& names) = 0;
+  // The open folder's default ACL as its extended attribute holds it; ENODATA when it
+  // has none.
+  virtual int GetDefaultAclAt(Folder& folder, std::string& acl) = 0;
+  // The group the process runs as, and every other group it is in.
+  virtual std::uint32_t GroupId() = 0;
+  virtual int Groups(std::vector<std::uint32_t>& groups) = 0;
+  // The name of the account `uid` or of the group `gid`; ENOENT when it has none.
+  virtual int UserName(std::uint32_t uid, std::string& name) = 0;
+  virtual int GroupName(std::uint32_t gid, std::string& name) = 0;
 };
 
 }  // namespace tabulon

@@ -1,5 +1,5 @@
 // The keyboard seam: the fatal report's wait that a key press cuts short without
-// reading the key, the break signals, and the key that ends the break prompt.
+// reading the key, and the key that ends the break prompt.
 #pragma once
 
 #include <chrono>
@@ -12,9 +12,6 @@ class Keyboard {
   // Returns when a key is pressed during the wait or `limit` has passed. Keys typed
   // before the wait do not end it; the key that ends it stays unread.
   virtual void WaitForKeyOrTimeout(std::chrono::seconds limit) = 0;
-  // The signal of a break that has come and not been taken (SIGTERM, SIGINT and the
-  // other signals that ask a run to stop), or 0.
-  virtual int PendingBreak() = 0;
   // True when stdin and stdout are both terminals, so the break prompt is shown.
   virtual bool CanPromptAfterBreak() = 0;
   // Discards keys typed before, then waits for one key and reads it.

@@ -3,6 +3,7 @@
 // screen or the log) is chosen apart from it, once, at the start.
 #pragma once
 
+#include "platform/break_signals.h"
 #include "platform/clock.h"
 #include "platform/file_system.h"
 #include "platform/keyboard.h"
@@ -13,6 +14,7 @@ struct Platform {
   FileSystem& files;
   Keyboard& keyboard;
   Clock& clock;
+  BreakSignals& breaks;
 };
 
 }  // namespace tabulon

@@ -14,7 +14,7 @@
 
 #include "platform/code_page_437.h"
 #include "platform/memory_screen.h"
-#include "platform/posix_keyboard.h"
+#include "platform/posix_break_signals.h"
 #include "platform/sigttou_block.h"
 
 namespace tabulon {

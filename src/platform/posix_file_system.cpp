@@ -2,6 +2,9 @@
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <grp.h>
+#include <pwd.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/xattr.h>
 #include <unistd.h>
@@ -10,26 +13,28 @@
 #include <cstdlib>
 #include <memory>
 #include <string>
-
-#include "common/failure.h"
-#include "platform/posix_keyboard.h"
+#include <vector>
 
 namespace tabulon {
 namespace {
 
 constexpr const char* kAccessAclAttribute = "system.posix_acl_access";
-
-// A break signal that has come ends the run from inside a read or write too: one that
-// blocks (a stalled device) or one that never finishes.
-void StopOnBreak() {
-  if (const int signal = PendingSignal()) throw BreakRequest(signal);
-}
+constexpr const char* kDefaultAclAttribute = "system.posix_acl_default";
 
 std::string Terminated(std::string_view path) {
   return path.empty() ? std::string(".") : std::string(path);
 }
 
 int Result(int returned) { return returned == 0 ? 0 : errno; }
+
+// fsync of `fd`, again each time a signal cuts it short: a flush is never given up half way.
+int SyncRetried(int fd) {
+  int result;
+  do {
+    result = ::fsync(fd);
+  } while (result != 0 && errno == EINTR);
+  return Result(result);
+}
 
 FileKind KindOf(mode_t mode) {
   if (S_ISREG(mode)) return FileKind::kFile;
@@ -51,7 +56,44 @@ FileStat StatOf(const struct stat& info) {
   stat.size = info.st_size;
   stat.modified_ns =
       static_cast<std::int64_t>(info.st_mtim.tv_sec) * 1'000'000'000 + info.st_mtim.tv_nsec;
+  stat.changed_ns =
+      static_cast<std::int64_t>(info.st_ctim.tv_sec) * 1'000'000'000 + info.st_ctim.tv_nsec;
   return stat;
+}
+
+// The extended attribute `attribute` of the open file `fd`. A folder opened as a path
+// only takes no fgetxattr (EBADF); it is read through its name in /proc then.
+int GetAttribute(int fd, const char* attribute, std::string& value) {
+  const std::string by_name = "/proc/self/fd/" + std::to_string(fd);
+  const auto get = [&](char* buffer, std::size_t size) {
+    const ssize_t got = ::fgetxattr(fd, attribute, buffer, size);
+    if (got >= 0 || errno != EBADF) return got;
+    return ::getxattr(by_name.c_str(), attribute, buffer, size);
+  };
+  const ssize_t size = get(nullptr, 0);
+  if (size < 0) return errno;
+  value.resize(static_cast<std::size_t>(size));
+  const ssize_t got = get(value.data(), value.size());
+  if (got < 0) return errno;
+  value.resize(static_cast<std::size_t>(got));
+  return 0;
+}
+
+// The names `listing` yields, "." and ".." left out; closes it.
+int ReadEntries(DIR* listing, std::vector<std::string>& names) {
+  int error = 0;
+  for (;;) {
+    errno = 0;
+    const dirent* entry = ::readdir(listing);
+    if (entry == nullptr) {
+      error = errno;
+      break;
+    }
+    const std::string_view name = entry->d_name;
+    if (name != "." && name != "..") names.emplace_back(name);
+  }
+  ::closedir(listing);
+  return error;
 }
 
 class PosixFile : public File {
@@ -62,25 +104,14 @@ class PosixFile : public File {
   ~PosixFile() override { ::close(fd_); }
 
   int Read(char* buffer, std::size_t size, std::size_t& got) override {
-    ssize_t read;
-    do {
-      StopOnBreak();
-      read = ::read(fd_, buffer, size);
-    } while (read < 0 && errno == EINTR);
+    const ssize_t read = ::read(fd_, buffer, size);
     got = read > 0 ? static_cast<std::size_t>(read) : 0;
     return read < 0 ? errno : 0;
   }
   int Write(std::string_view bytes, std::size_t& written) override {
-    ssize_t put;
-    do {
-      StopOnBreak();
-      put = ::write(fd_, bytes.data(), bytes.size());
-    } while (put < 0 && errno == EINTR);
+    const ssize_t put = ::write(fd_, bytes.data(), bytes.size());
     written = put > 0 ? static_cast<std::size_t>(put) : 0;
-    if (put < 0) return errno;
-    // A write cut short by a break signal ends the run as the break does.
-    if (written < bytes.size()) StopOnBreak();
-    return 0;
+    return put < 0 ? errno : 0;
   }
   int Truncate(std::int64_t size) override {
     return Result(::ftruncate(fd_, static_cast<off_t>(size)));
@@ -91,13 +122,7 @@ class PosixFile : public File {
     position = at;
     return 0;
   }
-  int Sync() override {
-    int result;
-    do {
-      result = ::fsync(fd_);
-    } while (result != 0 && errno == EINTR);
-    return Result(result);
-  }
+  int Sync() override { return SyncRetried(fd_); }
   int StartWriteback(std::int64_t offset, std::int64_t size) override {
     return Result(::sync_file_range(fd_, static_cast<off_t>(offset), static_cast<off_t>(size),
                                     SYNC_FILE_RANGE_WRITE));
@@ -115,13 +140,7 @@ class PosixFile : public File {
     return Result(::fchown(fd_, static_cast<uid_t>(uid), static_cast<gid_t>(gid)));
   }
   int GetAccessAcl(std::string& acl) override {
-    const ssize_t size = ::fgetxattr(fd_, kAccessAclAttribute, nullptr, 0);
-    if (size < 0) return errno;
-    acl.resize(static_cast<std::size_t>(size));
-    const ssize_t got = ::fgetxattr(fd_, kAccessAclAttribute, acl.data(), acl.size());
-    if (got < 0) return errno;
-    acl.resize(static_cast<std::size_t>(got));
-    return 0;
+    return GetAttribute(fd_, kAccessAclAttribute, acl);
   }
   int SetAccessAcl(std::string_view acl) override {
     return Result(::fsetxattr(fd_, kAccessAclAttribute, acl.data(), acl.size(), 0));
@@ -131,6 +150,7 @@ class PosixFile : public File {
     if (flags < 0) return errno;
     return Result(::fcntl(fd_, F_SETFL, flags & ~O_NONBLOCK));
   }
+  int TryLock() override { return Result(::flock(fd_, LOCK_EX | LOCK_NB)); }
 
  private:
   int fd_;
@@ -148,7 +168,12 @@ class PosixFolder : public Folder {
   int fd_;
 };
 
-int FdOf(Folder& folder) { return static_cast<PosixFolder&>(folder).fd(); }
+// A folder that another file system opened holds no descriptor of this one: -1, which
+// the call it is handed to answers with EBADF.
+int FdOf(Folder& folder) {
+  const auto* const posix = dynamic_cast<const PosixFolder*>(&folder);
+  return posix != nullptr ? posix->fd() : -1;
+}
 
 int OpenRetried(int at, const std::string& path, int flags, mode_t mode = 0) {
   int fd;
@@ -178,19 +203,7 @@ int PosixFileSystem::ListFolder(std::string_view path, std::vector<std::string>&
   names.clear();
   DIR* const listing = ::opendir(Terminated(path).c_str());
   if (listing == nullptr) return errno;
-  int error = 0;
-  for (;;) {
-    errno = 0;
-    const dirent* entry = ::readdir(listing);
-    if (entry == nullptr) {
-      error = errno;
-      break;
-    }
-    const std::string_view name = entry->d_name;
-    if (name != "." && name != "..") names.emplace_back(name);
-  }
-  ::closedir(listing);
-  return error;
+  return ReadEntries(listing, names);
 }
 
 int PosixFileSystem::OpenFolder(std::string_view path, std::unique_ptr<Folder>& folder) {
@@ -249,13 +262,7 @@ int PosixFileSystem::UnlinkAt(Folder& folder, std::string_view name) {
   return Result(::unlinkat(FdOf(folder), std::string(name).c_str(), 0));
 }
 
-int PosixFileSystem::SyncFolder(Folder& folder) {
-  int result;
-  do {
-    result = ::fsync(FdOf(folder));
-  } while (result != 0 && errno == EINTR);
-  return Result(result);
-}
+int PosixFileSystem::SyncFolder(Folder& folder) { return SyncRetried(FdOf(folder)); }
 
 unsigned PosixFileSystem::Umask() {
   const mode_t mask = ::umask(0);  // the only way to read it is to set it
@@ -270,6 +277,76 @@ int PosixFileSystem::CurrentFolder(std::string& path) {
   if (!name) return errno;
   path = name.get();
   return 0;
+}
+
+int PosixFileSystem::ListFolderAt(Folder& folder, std::vector<std::string>& names) {
+  names.clear();
+  // A listing of its own, so that the folder's descriptor keeps its place.
+  const int fd = OpenRetried(FdOf(folder), ".", O_RDONLY | O_DIRECTORY);
+  if (fd < 0) return errno;
+  DIR* const listing = ::fdopendir(fd);
+  if (listing == nullptr) {
+    const int error = errno;
+    ::close(fd);
+    return error;
+  }
+  return ReadEntries(listing, names);
+}
+
+int PosixFileSystem::GetDefaultAclAt(Folder& folder, std::string& acl) {
+  return GetAttribute(FdOf(folder), kDefaultAclAttribute, acl);
+}
+
+std::uint32_t PosixFileSystem::GroupId() { return ::getegid(); }
+
+int PosixFileSystem::Groups(std::vector<std::uint32_t>& groups) {
+  const int count = ::getgroups(0, nullptr);
+  if (count < 0) return errno;
+  std::vector<gid_t> ids(static_cast<std::size_t>(count));
+  const int got = ::getgroups(count, ids.data());
+  if (got < 0) return errno;
+  groups.assign(ids.begin(), ids.begin() + got);
+  return 0;
+}
+
+namespace {
+
+// The name in an entry of the account or group database that `lookup` (a getpwuid_r or
+// getgrgid_r) finds, growing its buffer as it asks.
+template <class Entry, class Lookup>
+int NameOf(const Lookup& lookup, char* Entry::*field, std::string& name) {
+  std::vector<char> buffer(1024);
+  for (;;) {
+    Entry entry;
+    Entry* found = nullptr;
+    const int error = lookup(&entry, buffer.data(), buffer.size(), &found);
+    if (error == ERANGE && buffer.size() < (std::size_t{1} << 20)) {
+      buffer.resize(buffer.size() * 2);
+      continue;
+    }
+    if (error != 0) return error;
+    if (found == nullptr) return ENOENT;
+    name = found->*field;
+    return 0;
+  }
+}
+
+}  // namespace
+
+int PosixFileSystem::UserName(std::uint32_t uid, std::string& name) {
+  return NameOf<passwd>(
+      [uid](passwd* entry, char* buffer, std::size_t size, passwd** found) {
+        return ::getpwuid_r(uid, entry, buffer, size, found);
+      },
+      &passwd::pw_name, name);
+}
+
+int PosixFileSystem::GroupName(std::uint32_t gid, std::string& name) {
+  return NameOf<group>(
+      [gid](group* entry, char* buffer, std::size_t size, group** found) {
+        return ::getgrgid_r(gid, entry, buffer, size, found);
+      },
+      &group::gr_name, name);
 }
 
 }  // namespace tabulon

@@ -24,6 +24,13 @@ class PosixFileSystem : public FileSystem {
   unsigned Umask() override;
   std::uint32_t UserId() override;
   int CurrentFolder(std::string& path) override;
+
+  int ListFolderAt(Folder& folder, std::vector<std::string>& names) override;
+  int GetDefaultAclAt(Folder& folder, std::string& acl) override;
+  std::uint32_t GroupId() override;
+  int Groups(std::vector<std::uint32_t>& groups) override;
+  int UserName(std::uint32_t uid, std::string& name) override;
+  int GroupName(std::uint32_t gid, std::string& name) override;
 };
 
 }  // namespace tabulon

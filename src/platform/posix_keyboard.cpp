@@ -8,23 +8,13 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <csignal>
 #include <ctime>
 
+#include "platform/posix_break_signals.h"
 #include "platform/sigttou_block.h"
 
 namespace tabulon {
 namespace {
-
-volatile std::sig_atomic_t g_pending_break = 0;
-
-// Every signal whose default would end the process without a word, or with a core,
-// and that asks a run to stop rather than reporting a fault in it: each ends the run as a
-// break does, the page being written removed.
-constexpr int kBreakSignals[] = {SIGINT,  SIGTERM, SIGHUP,    SIGQUIT, SIGUSR1,
-                                 SIGUSR2, SIGALRM, SIGVTALRM, SIGPROF, SIGXCPU};
-
-extern "C" void OnBreakSignal(int signal) { RecordBreak(signal); }
 
 // Blocks the break signals while in scope; `unblocked` is the mask to wait under, so a
 // signal that arrives between the check of the pending break and the wait still ends it.
@@ -34,7 +24,8 @@ class BreakSignalsBlocked {
     const sigset_t breaks = BreakSignalSet();
     sigprocmask(SIG_BLOCK, &breaks, &before_);
     unblocked_ = before_;
-    for (const int signal : kBreakSignals) sigdelset(&unblocked_, signal);
+    for (int signal = 1; signal < NSIG; ++signal)
+      if (sigismember(&breaks, signal) == 1) sigdelset(&unblocked_, signal);
   }
   ~BreakSignalsBlocked() { sigprocmask(SIG_SETMASK, &before_, nullptr); }
   const sigset_t* unblocked() const { return &unblocked_; }
@@ -75,26 +66,7 @@ termios KeyWaitModes(termios modes) {
 
 }  // namespace
 
-void RecordBreak(int signal) {
-  if (g_pending_break == 0) g_pending_break = signal;
-}
-
-int PendingSignal() { return g_pending_break; }
-
-sigset_t BreakSignalSet() {
-  sigset_t breaks;
-  sigemptyset(&breaks);
-  for (const int signal : kBreakSignals) sigaddset(&breaks, signal);
-  return breaks;
-}
-
 PosixKeyboard::PosixKeyboard() {
-  struct sigaction action {};
-  action.sa_handler = OnBreakSignal;
-  sigemptyset(&action.sa_mask);
-  action.sa_flags = 0;  // no restart: a wait in progress sees the signal at once
-  for (const int signal : kBreakSignals) sigaction(signal, &action, nullptr);
-
   terminal_ = open("/dev/tty", O_RDWR | O_NOCTTY | O_CLOEXEC);
   if (terminal_ < 0 || !InForeground() || tcgetattr(terminal_, &saved_) != 0) return;
   termios run = saved_;
@@ -113,8 +85,6 @@ PosixKeyboard::~PosixKeyboard() {
 bool PosixKeyboard::InForeground() const {
   return terminal_ >= 0 && tcgetpgrp(terminal_) == getpgrp();
 }
-
-int PosixKeyboard::PendingBreak() { return PendingSignal(); }
 
 bool PosixKeyboard::CanPromptAfterBreak() { return isatty(STDIN_FILENO) && isatty(STDOUT_FILENO); }
 

@@ -1,7 +1,6 @@
 #include "platform/posix_log.h"
 
 #include <poll.h>
-#include <signal.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -9,7 +8,7 @@
 #include <climits>
 #include <string>
 
-#include "platform/posix_keyboard.h"
+#include "platform/posix_break_signals.h"
 
 namespace tabulon {
 namespace {
@@ -67,7 +66,7 @@ class Stream {
 
 class PosixLog final : public Log {
  public:
-  PosixLog(int out, int err) : out_(out), err_(err) { signal(SIGPIPE, SIG_IGN); }
+  PosixLog(int out, int err) : out_(out), err_(err) {}
   int WriteOut(std::string_view line) override { return out_.PutLine(line); }
   int WriteErr(std::string_view line) override { return err_.PutLine(line); }
 

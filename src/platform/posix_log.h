@@ -12,8 +12,8 @@ namespace tabulon {
 // that blocks is cut short by a break signal: the line is dropped and the run stops
 // at its next step. Once a break is pending, a line goes out only if the stream takes
 // it within a moment (a line dropped so answers 0). A stream that fails (EPIPE for a
-// reader that has gone away, SIGPIPE being ignored) answers its error, and keeps
-// answering it without trying the later lines.
+// reader that has gone away, once IgnorePipeSignal has run) answers its error, and
+// keeps answering it without trying the later lines.
 std::unique_ptr<Log> MakePosixLog(int out, int err);
 
 }  // namespace tabulon

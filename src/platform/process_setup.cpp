@@ -22,4 +22,6 @@ void OpenClosedStandardDescriptors() {
 
 void IgnoreFileSizeSignal() { signal(SIGXFSZ, SIG_IGN); }
 
+void IgnorePipeSignal() { signal(SIGPIPE, SIG_IGN); }
+
 }  // namespace tabulon

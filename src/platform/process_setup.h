@@ -1,5 +1,5 @@
-// What the process settles before anything else: standard descriptors that exist,
-// and a file-size limit that fails a write instead of killing the program.
+// What the process settles before anything else: standard descriptors that exist, and
+// a file-size limit or a reader gone that fails a write instead of killing the program.
 #pragma once
 
 namespace tabulon {
@@ -9,5 +9,8 @@ namespace tabulon {
 void OpenClosedStandardDescriptors();
 // Ignores SIGXFSZ: a write past the file-size limit then fails with EFBIG.
 void IgnoreFileSizeSignal();
+// Ignores SIGPIPE: a write to a pipe or socket whose reader has gone then fails with
+// EPIPE, which the log and the screen answer.
+void IgnorePipeSignal();
 
 }  // namespace tabulon

@@ -4,6 +4,8 @@
 #include <cstdint>
 #include <cstring>
 
+#include "common/byte_steps.h"
+
 #ifndef TABULON_VERSION
 #error "TABULON_VERSION comes from the project's version in CMakeLists.txt"
 #endif
@@ -80,6 +82,7 @@ struct Value {
 constexpr std::size_t kLongestReference = 6;  // "&quot;"
 std::size_t MostBytes(std::string_view fixed) { return fixed.size(); }
 std::size_t MostBytes(Value value) { return kLongestReference * value.text.size(); }
+std::size_t MostBytes(const KeptText& value) { return kLongestReference * value.size(); }
 
 // Copies the pieces of a row into room made for them at their longest, escaping the
 // values as they are copied.
@@ -128,6 +131,34 @@ class RowWriter {
     }
     at_ = at;
   }
+  // A kept text has room after it, and so has the row: sixteen bytes a step, each step
+  // copied whole and then kept up to its first byte that needs a reference. Against
+  // the eight-byte steps of a plain value: 57.6 M to 54.1 M instructions over the
+  // 40,000-line list; with the names taken sixteen bytes a step, 60.0 M to 54.1 M.
+  void Put(const KeptText& value) {
+    char* at = at_;
+    const char* from = value.view().data();
+    const char* const end = from + value.size();
+    while (from < end) {
+      const auto left = static_cast<std::size_t>(end - from);
+      unsigned found = Matches16<'&', '<', '>', '"'>(from);
+      if (left < kStep) found &= (1u << left) - 1;
+      Copy16(from, at);
+      if (found == 0) {
+        const std::size_t step = left < kStep ? left : kStep;
+        at += step;
+        from += step;
+        continue;
+      }
+      const auto before = static_cast<std::size_t>(__builtin_ctz(found));
+      at += before;
+      from += before;
+      const std::string_view reference = ReferenceFor(*from++);
+      std::memcpy(at, reference.data(), reference.size());
+      at += reference.size();
+    }
+    at_ = at;
+  }
   char* at() const { return at_; }
 
  private:
@@ -138,7 +169,7 @@ class RowWriter {
 // the line is handed to the page.
 template <typename... Pieces>
 void BuildRow(Text& out, const Pieces&... pieces) {
-  out.resize((MostBytes(pieces) + ...));
+  out.resize((MostBytes(pieces) + ...) + kStep);  // room for the last step of a kept text
   RowWriter writer(out.data());
   (writer.Put(pieces), ...);
   out.resize(static_cast<std::size_t>(writer.at() - out.data()));
@@ -157,8 +188,8 @@ void AppendDigits(Text& out, int value, int width) {
 // A zone or a host row: its cell names the entry by its number.
 void BuildNumberedRow(Text& out, std::string_view cell, std::string_view number,
                       const EntryCells& cells) {
-  BuildRow(out, cell, Value{number}, kCellBreak, Value{cells.name}, kCellBreak, Value{cells.sysop},
-           kCellBreak, Value{cells.location}, kCellBreak, Value{cells.phone}, kRowEnd);
+  BuildRow(out, cell, Value{number}, kCellBreak, cells.name, kCellBreak, cells.sysop, kCellBreak,
+           cells.location, kCellBreak, cells.phone, kRowEnd);
 }
 
 }  // namespace
@@ -174,8 +205,8 @@ void BuildHostRow(Text& out, std::string_view net, const EntryCells& cells) {
 void BuildNodeRow(Text& out, std::string_view zone, std::string_view net, std::string_view node,
                   const EntryCells& cells) {
   BuildRow(out, kNodeCell, Value{zone}, kZoneNetBreak, Value{net}, kNetNodeBreak, Value{node},
-           kCellBreak, Value{cells.name}, kCellBreak, Value{cells.sysop}, kCellBreak,
-           Value{cells.location}, kCellBreak, Value{cells.phone}, kRowEnd);
+           kCellBreak, cells.name, kCellBreak, cells.sysop, kCellBreak, cells.location, kCellBreak,
+           cells.phone, kRowEnd);
 }
 
 void BuildCommentRow(Text& out, std::string_view line) {

@@ -4,6 +4,7 @@
 
 #include <string_view>
 
+#include "common/kept_text.h"
 #include "common/text.h"
 
 namespace tabulon {
@@ -19,12 +20,13 @@ inline constexpr std::string_view kColumnHeads =
 inline constexpr std::string_view kTableClose = "</table>";
 
 // The four cells of an entry row after its number, as they go on the page: the names
-// cleaned, the telephone number as scanned.
+// cleaned, the telephone number as scanned; kept texts, so that each is copied 16 bytes
+// a step.
 struct EntryCells {
-  std::string_view name;
-  std::string_view sysop;
-  std::string_view location;
-  std::string_view phone;
+  const KeptText& name;
+  const KeptText& sysop;
+  const KeptText& location;
+  const KeptText& phone;
 };
 
 // Each builds one line of the page in `out` (OutLine), without its CR LF, replacing what

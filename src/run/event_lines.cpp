@@ -127,6 +127,22 @@ Text CandidatesLine(int files, std::string_view pattern, std::string_view name) 
          ShownName(pattern) + "; reading " + ShownName(name) + ", the newest";
 }
 
+Text PassedOverLine(std::string_view name, const PassedOver& passed, std::string_view user) {
+  Text line = Text(kPrefix) + "warning: " + ShownName(name) + " is a link ";
+  if (passed.why == PassedOver::Why::kLinkOfAnother) {
+    line += "made by " + ShownName(user);
+  } else {
+    line += "to no regular file";
+  }
+  return line + "; passed over";
+}
+
+Text UserShown(FileSystem& files, std::uint32_t uid) {
+  std::string name;
+  if (files.UserName(uid, name) == 0 && !name.empty()) return name;
+  return std::to_string(uid);
+}
+
 Text OldPageLine(std::string_view path, std::string_view message) {
   return Text(kPrefix) + "warning: " + ShownName(path) + ": could not remove the old page (" +
          ShownName(message) + ")";
@@ -143,12 +159,9 @@ Text SignalName(int signal) {
 }
 
 Text NodelistName(const Session& session) {
-  const RunState& state = session.state;
-  const Text& on_disk = session.nodelist.chosen_on_disk;
-  const PathParts path = SplitPath(state.NodelistPath);
-  // The search's name is the one opened unless the path took only part of its extension.
-  if (on_disk.empty() || !SameNameFolded(path.name, on_disk)) return state.NodelistPath;
-  return Text(path.directory) + on_disk;
+  Text name = session.state.NodelistPath;
+  if (!session.nodelist.member.empty()) name += " (" + session.nodelist.member + ")";
+  return name;
 }
 
 }  // namespace tabulon

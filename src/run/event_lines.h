@@ -10,6 +10,8 @@
 
 #include "common/failure.h"
 #include "common/text.h"
+#include "files/nodelist_search.h"
+#include "platform/file_system.h"
 
 namespace tabulon {
 
@@ -44,6 +46,12 @@ Text FailureLine(const Failure& failure);
 Text StoppedLine(int signal, bool published);
 // "tabulon: warning: N files match PATTERN; reading NAME, the newest".
 Text CandidatesLine(int files, std::string_view pattern, std::string_view name);
+// "tabulon: warning: NAME is a link made by USER; passed over" (USER the login name, else
+// the number), or for a link to what is no regular file "... NAME is a link to no
+// regular file; passed over".
+Text PassedOverLine(std::string_view name, const PassedOver& passed, std::string_view user);
+// The login name of the user `uid`, or its number when the user database has none.
+Text UserShown(FileSystem& files, std::uint32_t uid);
 // "tabulon: warning: PATH: could not remove the old page (MESSAGE)".
 Text OldPageLine(std::string_view path, std::string_view message);
 // "tabulon: warning: FOLDER: could not put the folder on the disk after the rename
@@ -52,8 +60,8 @@ Text FolderNotOnDiskLine(std::string_view folder, std::string_view message);
 
 // "SIGTERM" and the like; "signal N" for a number without a name.
 Text SignalName(int signal);
-// The nodelist's path with the name it has on disk (NODELIST.184 for a search that
-// found it by nodelist.*); the path as opened when the search found no such name.
+// The nodelist's path, with the name it has on disk; for an archive, the member read
+// after it: "nl/NODELIST.Z58 (NODELIST.358)".
 Text NodelistName(const Session& session);
 
 }  // namespace tabulon

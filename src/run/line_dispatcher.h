@@ -7,8 +7,8 @@ namespace tabulon {
 class Progress;
 struct Session;
 
-// Trims the blanks off both ends of CurrentLine, then tests the upper-cased first nine
-// bytes (KeywordWindow) in this order:
+// Trims the blanks off both ends of CurrentLine, then tests its upper-cased first nine
+// bytes in this order:
 //   ";"        a comment, done; ";A " there gives it a comment row first
 //   "DOWN,"    a down node, done
 //   "ZONE,"    a zone row, then on with the tests below

@@ -9,6 +9,7 @@
 #include "common/failure.h"
 #include "failure/error_texts.h"
 #include "files/configuration.h"
+#include "files/file_names.h"
 #include "files/nodelist_reader.h"
 #include "files/output_writer.h"
 #include "run/event_lines.h"
@@ -29,7 +30,7 @@ struct Run {
 
 // A break that came ends the run where it stands.
 void TakeBreak(const Session& session) {
-  if (const int signal = session.platform.keyboard.PendingBreak()) throw BreakRequest(signal);
+  if (const int signal = session.platform.breaks.Pending()) throw BreakRequest(signal);
 }
 
 // A break takes effect between steps, never inside one, and never once the new page is
@@ -42,7 +43,8 @@ void TakeCommandLine(Run& run) { ReadCommandLine(run.session.state, run.config_p
 
 void ReadConfiguration(Run& run) {
   Session& session = run.session;
-  session.config_on_disk = LoadConfiguration(session.platform.files, session.state);
+  session.config_on_disk =
+      LoadConfiguration(session.platform.files, session.platform.breaks, session.state);
 }
 
 void CheckPage(Run& run) {
@@ -60,14 +62,20 @@ void OpenPage(Run& run) { run.session.page.Open(); }
 
 void CopyHeader(Run& run) {
   Session& session = run.session;
-  CopyTemplate(session.platform.files, kHeaderTemplate, session.page, session.state.OutLine);
+  CopyTemplate(session.platform.files, session.platform.breaks, kHeaderTemplate, session.page,
+               session.state.OutLine);
 }
 
 // The search, and a warning when it found more than the one it chose.
 void FindNodelist(Run& run) {
   Session& session = run.session;
   NodelistInHand& list = session.nodelist;
-  LocateNodelist(session.platform.files, session.page.Skips(), session.state, list);
+  LocateNodelist(session.platform.files, session.platform.breaks, ArchiveReading(),
+                 session.page.Skips(), session.state, list);
+  const Text folder(SplitPath(session.state.NodelistBase).directory);
+  for (const PassedOver& passed : list.passed_over)
+    run.progress.Warning(PassedOverLine(folder + passed.name, passed,
+                                        UserShown(session.platform.files, passed.owner)));
   if (list.candidates.size() > 1)
     run.progress.Warning(CandidatesLine(static_cast<int>(list.candidates.size()),
                                         NodelistPattern(session.state), list.chosen_on_disk));
@@ -77,8 +85,8 @@ void StartScreen(Run& run) { run.progress.Start(); }
 
 void OpenList(Run& run) {
   Session& session = run.session;
-  OpenNodelist(session.platform.files, session.page, session.state, session.nodelist,
-               ArchiveReading());
+  OpenNodelist(session.platform.files, session.platform.breaks, ArchiveReading(), session.page,
+               session.state, session.nodelist);
 }
 
 void ShowTitle(Run& run) { run.progress.Title(run.session.state); }
@@ -115,7 +123,8 @@ void WriteFoot(Run& run) { WriteTableFoot(run.session, run.session.platform.cloc
 
 void CopyFooter(Run& run) {
   Session& session = run.session;
-  CopyTemplate(session.platform.files, kFooterTemplate, session.page, session.state.OutLine);
+  CopyTemplate(session.platform.files, session.platform.breaks, kFooterTemplate, session.page,
+               session.state.OutLine);
 }
 
 // The line of what went wrong after the page was put in place.
@@ -204,7 +213,8 @@ ConcernedFile FileOf(const Session& session, Concerns concerns) {
     case Concerns::kSearch:
       return {.path = NodelistPattern(state)};
     case Concerns::kNodelist:
-      return {state.NodelistPath, NodelistName(session), session.nodelist.line,
+      // Found on disk by the search already.
+      return {state.NodelistPath, state.NodelistPath, session.nodelist.line,
               NodelistPattern(state)};
   }
   return {};

@@ -18,7 +18,7 @@ inline constexpr int kPageLine = 3;
 struct Session {
   // `page_buffer` is the page's buffer size (tests of each line's row use a small one).
   explicit Session(const Platform& platform_in, std::size_t page_buffer = kPageBufferSize)
-      : platform(platform_in), page(platform_in.files, page_buffer) {}
+      : platform(platform_in), page(platform_in.files, platform_in.breaks, page_buffer) {}
 
   RunState state;
   Text config_on_disk;  // ConfigPath as found on disk, once the configuration is read

@@ -70,20 +70,27 @@ TEST_F(ArchiveMember, TheFirstMatchingMemberIsStreamedWhereverItSits) {
     const char* what;
     std::string command;
     std::vector<std::pair<std::string, std::string>> files;
+    const char* member;  // its name as the archive stores it
   } cases[] = {
-      {"ZIP, at the top", "zip -q out.a NODELIST.358", {{"NODELIST.358", kList}}},
+      {"ZIP, at the top", "zip -q out.a NODELIST.358", {{"NODELIST.358", kList}}, "NODELIST.358"},
       {"ZIP, in a folder, after a readme",
        "zip -q -r out.a README.TXT lists",
-       {{"README.TXT", "read me"}, {"lists/fido/nodelist.358", kList}}},
+       {{"README.TXT", "read me"}, {"lists/fido/nodelist.358", kList}},
+       "lists/fido/nodelist.358"},
       {"ZIP, after a folder named like it",
        "zip -q -r out.a nodelist.d NODELIST.358",
-       {{"nodelist.d/x.txt", "x"}, {"NODELIST.358", kList}}},
-      {"ZIP, stored", "zip -q -0 out.a NODELIST.358", {{"NODELIST.358", kList}}},
-      {"7-Zip", "7z a -bd -t7z out.a NODELIST.358", {{"NODELIST.358", kList}}},
+       {{"nodelist.d/x.txt", "x"}, {"NODELIST.358", kList}},
+       "NODELIST.358"},
+      {"ZIP, stored", "zip -q -0 out.a NODELIST.358", {{"NODELIST.358", kList}}, "NODELIST.358"},
+      {"7-Zip", "7z a -bd -t7z out.a NODELIST.358", {{"NODELIST.358", kList}}, "NODELIST.358"},
+      {"7-Zip, stored from a pipe",
+       "cat NODELIST.358 | 7z a -bd -t7z -siNODELIST.358 out.a",
+       {{"NODELIST.358", kList}},
+       "NODELIST.358"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
-    if (c.command.starts_with("7z") && !Have("7z")) {
+    if (c.command.find("7z") != std::string::npos && !Have("7z")) {
       std::cout << "7z not found: the 7-Zip case is skipped\n";
       continue;
     }
@@ -92,6 +99,7 @@ TEST_F(ArchiveMember, TheFirstMatchingMemberIsStreamedWhereverItSits) {
     StringSource file(archive, 1000);
     file.stamp = {static_cast<std::int64_t>(archive.size()), 42};
     const auto member = OpenArchiveMember(file, "NODELIST.Z58", "nodelist.*");
+    EXPECT_EQ(member->name(), c.member);
     EXPECT_EQ(ReadAll(*member, 17), kList);
     EXPECT_EQ(member->Stamp(), file.stamp) << "a member has the archive's stamp";
   }

@@ -1,8 +1,10 @@
-// A nodelist that another program cuts short or extends while the run reads it: the
-// reader never crashes and the run ends with 80, leaving no page; a file replaced under
-// its name is read to its end as it was opened.
+// A nodelist that another program cuts short, extends, writes over in place or replaces
+// under its name while the run reads it: the reader never crashes and the run ends with
+// 80, leaving no page.
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <filesystem>
@@ -11,10 +13,10 @@
 #include <iterator>
 #include <string>
 
-#include "faults/acting_file_system.h"
 #include "faults/fault_world.h"
 #include "files/output_page.h"
 #include "platform/posix_file_system.h"
+#include "support/acting_file_system.h"
 #include "support/temp_dir.h"
 
 namespace tabulon::testing {
@@ -67,6 +69,24 @@ void Append(const fs::path& path, std::string_view bytes) {
   out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
 }
 
+// Writes `bytes` over the file at `offset`, its size kept, and puts its modification
+// time back, as dd conv=notrunc and touch -r would: only the change time tells.
+void WriteOverKeepingTime(const fs::path& path, std::size_t offset, std::string_view bytes) {
+  struct stat before;
+  ASSERT_EQ(::stat(path.c_str(), &before), 0);
+  {
+    std::fstream file(path, std::ios::binary | std::ios::in | std::ios::out);
+    file.seekp(static_cast<std::streamoff>(offset));
+    file.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+  }
+  const timespec times[2] = {before.st_atim, before.st_mtim};
+  ASSERT_EQ(::utimensat(AT_FDCWD, path.c_str(), times, 0), 0);
+  struct stat after;
+  ASSERT_EQ(::stat(path.c_str(), &after), 0);
+  ASSERT_EQ(after.st_size, before.st_size);
+  ASSERT_EQ(after.st_mtim.tv_nsec, before.st_mtim.tv_nsec);
+}
+
 std::string MoreNodes(int from, int count) {
   std::string lines;
   for (int node = from; node < from + count; ++node) {
@@ -77,7 +97,7 @@ std::string MoreNodes(int from, int count) {
   return lines;
 }
 
-TEST(ChangingNodelist, AListChangedWhileReadIsRefusedAndOneReplacedIsReadAsOpened) {
+TEST(ChangingNodelist, AListChangedWhileReadIsRefused) {
   const std::string plain = GeneratedNodelist(kNodes);
   const std::string marked = GeneratedNodelist(kNodes, true);
   const std::size_t half = EndOfLine(plain, kNodes / 2);
@@ -99,7 +119,12 @@ TEST(ChangingNodelist, AListChangedWhileReadIsRefusedAndOneReplacedIsReadAsOpene
          WriteFile(p.parent_path() / "other", late);
          fs::rename(p.parent_path() / "other", p);
        },
-       0},
+       80},
+      {"written over far ahead, its size and time kept", plain,
+       [&](const fs::path& p) {
+         WriteOverKeepingTime(p, plain.find("Node_BBS_", half), "Mixed_BS_");
+       },
+       80},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);

@@ -16,9 +16,9 @@
 #include <utility>
 #include <vector>
 
-#include "faults/acting_file_system.h"
 #include "faults/fault_world.h"
 #include "platform/posix_file_system.h"
+#include "support/acting_file_system.h"
 #include "support/memory_file_system.h"
 #include "support/pty_harness.h"
 #include "support/temp_dir.h"

@@ -40,6 +40,7 @@ TEST(FuzzSeeds, EverySeedEndsAsItShouldAndKeepsEveryPromise) {
       {"no-entry.in", 80},
       {"failing-line-long-footer.in", 6},
       {"footer-line-too-long.in", 5},
+      {"checksum-lf-line-ends.in", 0},
   };
   std::size_t seen = 0;
   for (const fs::directory_entry& entry : fs::directory_iterator(TABULON_FUZZ_SEEDS)) {

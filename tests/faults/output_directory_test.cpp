@@ -12,9 +12,9 @@
 #include <string>
 #include <vector>
 
-#include "faults/acting_file_system.h"
 #include "faults/fault_world.h"
 #include "platform/posix_file_system.h"
+#include "support/acting_file_system.h"
 #include "support/temp_dir.h"
 
 namespace tabulon::testing {

@@ -19,10 +19,10 @@
 
 #include "archives/archive_reading.h"
 #include "common/failure.h"
-#include "faults/acting_file_system.h"
 #include "faults/fault_world.h"
 #include "files/nodelist_reader.h"
 #include "platform/posix_file_system.h"
+#include "support/acting_file_system.h"
 #include "support/failure_of.h"
 #include "support/files_run.h"
 #include "support/temp_dir.h"
@@ -122,7 +122,7 @@ TEST(PageFolder, MovedDuringTheRunItTakesThePageOrItsRemovalWithIt) {
     files.AfterWrite(1, [&] {
       fs::rename(dir / "out", dir / "moved");
       fs::create_directory(dir / "out");  // another folder of the same name in its place
-      if (with_break) run.keyboard.pending_break = SIGTERM;
+      if (with_break) run.breaks.Record(SIGTERM);
     });
     RunIn(dir.path(), run);
     EXPECT_EQ(Names(dir / "out"), "") << "the folder in its place is left alone";
@@ -159,7 +159,8 @@ TEST(InputKinds, AnInputThatIsNoRegularFileIs75AtItsOpen) {
         // between the search and the open is refused there.
         FilesRun run(files);
         run.state.NodelistBase = (dir / "nodelist").string();
-        run.state.FoundNodelist = "NODELIST.233";
+        run.state.NodelistPath = (dir / "nodelist.233").string();
+        run.nodelist.chosen_on_disk = "nodelist.233";
         EXPECT_EQ(FailureOf([&] { run.Open(ArchiveReading()); }), 75);
         continue;
       }

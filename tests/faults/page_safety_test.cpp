@@ -23,17 +23,17 @@
 #include <thread>
 #include <vector>
 
-#include "faults/acting_file_system.h"
-#include "faults/failing_file_system.h"
 #include "faults/fault_world.h"
 #include "files/output_page.h"
 #include "platform/memory_screen.h"
+#include "platform/posix_break_signals.h"
 #include "platform/posix_file_system.h"
-#include "platform/posix_keyboard.h"
 #include "platform/system_clock.h"
 #include "run/run_sequence.h"
 #include "run/screen_progress.h"
+#include "support/acting_file_system.h"
 #include "support/child_process.h"
+#include "support/failing_file_system.h"
 #include "support/file_tree.h"
 #include "support/temp_dir.h"
 
@@ -54,23 +54,27 @@ void Prepare(const fs::path& dir, const std::string& nodelist, bool old_page) {
                   fs::perms::owner_read | fs::perms::owner_write | fs::perms::others_read);
 }
 
-// A keyboard whose break comes at its `at`-th look (0: never).
-class BreakAtStep : public FakeKeyboard {
+// Breaks that come at their `at`-th look (0: never) and stay pending.
+class BreakAtStep : public FakeBreakSignals {
  public:
   explicit BreakAtStep(int at) : at_(at) {}
-  int PendingBreak() override { return ++looks == at_ ? SIGINT : 0; }
+  int Pending() override {
+    if (++looks == at_) Record(SIGINT);
+    return FakeBreakSignals::Pending();
+  }
   int looks = 0;
 
  private:
   int at_;
 };
 
-int RunWith(const fs::path& dir, FileSystem& files, Keyboard& keyboard) {
+int RunWith(const fs::path& dir, FileSystem& files, BreakSignals& breaks) {
   const fs::path before = fs::current_path();
   fs::current_path(dir);
   MemoryScreen screen;
+  FakeKeyboard keyboard;
   FixedClock clock;
-  Platform platform{files, keyboard, clock};
+  Platform platform{files, keyboard, clock, breaks};
   ScreenProgress progress(screen, keyboard);
   const int status = RunConversion(platform, progress, "tabulon.cfg");
   fs::current_path(before);
@@ -86,8 +90,8 @@ TEST(PageSafety, AFailureAtAnyCallOfTheFileSystemChangesNoFile) {
     Prepare(dir.path(), nodelist, true);
     PosixFileSystem posix;
     FailingFileSystem counting(posix, 0);
-    FakeKeyboard keyboard;
-    ASSERT_EQ(RunWith(dir.path(), counting, keyboard), 0);
+    FakeBreakSignals breaks;
+    ASSERT_EQ(RunWith(dir.path(), counting, breaks), 0);
     calls = counting.calls();
   }
   ASSERT_GT(calls, 20);
@@ -100,8 +104,8 @@ TEST(PageSafety, AFailureAtAnyCallOfTheFileSystemChangesNoFile) {
       const FileTree before = SnapshotTree(dir.path());
       PosixFileSystem posix;
       FailingFileSystem files(posix, failing);
-      FakeKeyboard keyboard;
-      const int status = RunWith(dir.path(), files, keyboard);
+      FakeBreakSignals breaks;
+      const int status = RunWith(dir.path(), files, breaks);
       if (!files.failed()) continue;  // a call this run did not make (no old page)
       if (status == 0) {
         // A call whose failure the run can do without (the ACL of the old page, the
@@ -138,8 +142,8 @@ TEST(PageSafety, ABreakAtAnyStepChangesNoFileAndNoneComesAfterThePageIsInPlace) 
       Prepare(dir.path(), nodelist, old_page);
       const FileTree before = SnapshotTree(dir.path());
       PosixFileSystem files;
-      BreakAtStep keyboard(step);
-      EXPECT_EQ(RunWith(dir.path(), files, keyboard), 128 + SIGINT);
+      BreakAtStep breaks(step);
+      EXPECT_EQ(RunWith(dir.path(), files, breaks), 128 + SIGINT);
       EXPECT_EQ(TreeChanges(before, SnapshotTree(dir.path())), "");
       if (HasFailure()) return;
     }
@@ -156,11 +160,11 @@ TEST(PageSafety, SigtermMidRunChangesNoFile) {
     const FileTree before = SnapshotTree(dir.path());
     // The signal handler stays with the child that installs it.
     const ChildRun run = InChild([&]() -> ChildRun {
-      PosixKeyboard keyboard;
+      PosixBreakSignals breaks;
       PosixFileSystem posix;
       ActingFileSystem files(posix);
       files.AfterWrite(write, [] { ::raise(SIGTERM); });
-      return {RunWith(dir.path(), files, keyboard), ""};
+      return {RunWith(dir.path(), files, breaks), ""};
     });
     EXPECT_EQ(run.status, 128 + SIGTERM) << run.text;
     EXPECT_EQ(TreeChanges(before, SnapshotTree(dir.path())), "");
@@ -173,8 +177,8 @@ TEST(PageSafety, ACompleteRunChangesThePageAloneAndKeepsItsBits) {
   Prepare(dir.path(), nodelist, true);
   FileTree expected = SnapshotTree(dir.path());
   PosixFileSystem files;
-  FakeKeyboard keyboard;
-  ASSERT_EQ(RunWith(dir.path(), files, keyboard), 0);
+  FakeBreakSignals breaks;
+  ASSERT_EQ(RunWith(dir.path(), files, breaks), 0);
   expected["nodes.html"].bytes = UndisturbedPage(nodelist);
   EXPECT_EQ(TreeChanges(expected, SnapshotTree(dir.path())), "")
       << "the page changed in more than its bytes";
@@ -245,8 +249,8 @@ TEST(PageSafety, WhatThePagePathNamesIsCheckedFirst) {
     }
     const FileTree before = SnapshotTree(dir.path());
     PosixFileSystem files;
-    FakeKeyboard keyboard;
-    EXPECT_EQ(RunWith(dir.path(), files, keyboard), c.status);
+    FakeBreakSignals breaks;
+    EXPECT_EQ(RunWith(dir.path(), files, breaks), c.status);
     const FileTree after = SnapshotTree(dir.path());
     if (c.status != 0) {
       EXPECT_EQ(TreeChanges(before, after), "");
@@ -269,8 +273,8 @@ TEST(PageSafety, Umask222AsAnOrdinaryUser) {
   const ChildRun run = dir.Run([&]() -> ChildRun {
     ::umask(0222);
     PosixFileSystem files;
-    FakeKeyboard keyboard;
-    return {RunWith(dir.path(), files, keyboard), ""};
+    FakeBreakSignals breaks;
+    return {RunWith(dir.path(), files, breaks), ""};
   });
   if (run.status == kCannotSwitchUser)
     GTEST_SKIP() << "cannot switch to an unprivileged user: " << run.text;

@@ -11,15 +11,6 @@ namespace {
 
 using testing::FailureOf;
 
-TEST(ReadCommandLineTest, TakesThePathAsGiven) {
-  for (const char* given :
-       {"/etc/tabulon/net.cfg", " my net.cfg ", "net\tx.cfg", "\x84gypten.cfg", ""}) {
-    RunState state;
-    ReadCommandLine(state, given);
-    EXPECT_EQ(state.ConfigPath, given);
-  }
-}
-
 class LoadConfigurationTest : public ::testing::TestWithParam<testing::SessionWorldKind> {
  protected:
   void SetUp() override { world_ = GetParam().make(); }
@@ -104,6 +95,28 @@ TEST_P(LoadConfigurationTest, TheNameAsWrittenWinsThenItsCaseFolded) {
       << state().NetworkName;
   ASSERT_EQ(Load("OTHER.CFG"), 0);
   EXPECT_EQ(state().NetworkName, "folded");
+}
+
+// The configuration read is the file the command line names, byte for byte: no blank
+// trimmed, no tab cut, no byte above 0x7F upper-cased.
+TEST_P(LoadConfigurationTest, TheFileReadIsTheOneThePathNamesAsGiven) {
+  const struct {
+    const char* name;
+    const char* network;
+  } files[] = {
+      {" my net.cfg ", "blanks kept"},
+      {"my net.cfg", "blanks trimmed"},
+      {"net\tx.cfg", "a tab kept"},
+      {"net", "cut at the tab"},
+      {"\x84gypten.cfg", "a code-page letter kept"},
+      {"\x8egypten.cfg", "a code-page letter upper-cased"},
+  };
+  for (const auto& file : files)
+    world().File(file.name, std::string(file.network) + "\r\nb\r\nc\r\n");
+  for (const auto& file : files) {
+    ASSERT_EQ(Load(file.name), 0) << "'" << file.name << "'";
+    EXPECT_EQ(state().NetworkName, file.network) << "'" << file.name << "'";
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(BothFileSystems, LoadConfigurationTest,

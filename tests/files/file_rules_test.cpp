@@ -24,6 +24,7 @@
 #include "platform/posix_file_system.h"
 #include "support/child_process.h"
 #include "support/failure_of.h"
+#include "support/fakes.h"
 #include "support/file_system_world.h"
 #include "support/temp_dir.h"
 
@@ -40,6 +41,7 @@ class FileRulesTest : public ::testing::TestWithParam<testing::WorldKind<FileSys
   void SetUp() override { world_ = GetParam().make(); }
   FileSystemWorld& world() { return *world_; }
   FileSystem& files() { return world_->files(); }
+  FakeBreakSignals breaks_;
   // The names the search finds for `pattern`, as they are on disk.
   std::vector<std::string> Found(std::string_view pattern, const SearchSkips& skips = {}) {
     std::vector<std::string> names;
@@ -101,10 +103,10 @@ TEST_P(FileRulesTest, RefusedOpensGiveTheirErrorNumbers) {
       {"SUB", 75},
   };
   for (const RefusalCase& c : opens) {
-    EXPECT_EQ(FailureOf([&] { OpenInputFile(files(), c.path); }), c.error)
+    EXPECT_EQ(FailureOf([&] { OpenInputFile(files(), breaks_, c.path); }), c.error)
         << "open '" << std::string(c.path).substr(0, 40) << "'";
   }
-  EXPECT_EQ(FailureOf([&] { OpenInputFile(files(), "FILE.TXT"); }), 0);
+  EXPECT_EQ(FailureOf([&] { OpenInputFile(files(), breaks_, "FILE.TXT"); }), 0);
   EXPECT_EQ(world().OpenFiles(), 0) << "a refused open leaves nothing open";
 }
 
@@ -115,7 +117,7 @@ TEST_P(FileRulesTest, AFailureNamesThePathAsWrittenAndAsFound) {
   std::string current;
   ASSERT_EQ(files().CurrentFolder(current), 0);
   try {
-    OpenInputFile(files(), "SUB/missing.txt");
+    OpenInputFile(files(), breaks_, "SUB/missing.txt");
     ADD_FAILURE() << "no failure";
   } catch (const Failure& failure) {
     EXPECT_EQ(failure.number(), 53);
@@ -217,14 +219,17 @@ TEST(PosixFileRulesTest, PermissionsAsAnUnprivilegedUser) {
   if (first.status == testing::kCannotSwitchUser) GTEST_SKIP() << first.text;
   EXPECT_EQ(first.status, 0) << "a read-only page is found";
   EXPECT_EQ(as_user([&](PosixFileSystem& files) {
-              OutputPage page(files);
+              FakeBreakSignals breaks;
+              OutputPage page(files, breaks);
               page.Check(base + "READONLY.HTML", {});
             }).status,
             75)
       << "and known as not writable";
-  EXPECT_EQ(
-      as_user([&](PosixFileSystem& files) { OpenInputFile(files, base + "secret.233"); }).status,
-      75);
+  EXPECT_EQ(as_user([&](PosixFileSystem& files) {
+              FakeBreakSignals breaks;
+              OpenInputFile(files, breaks, base + "secret.233");
+            }).status,
+            75);
   EXPECT_EQ(testing::ReadFile(dir / "readonly.html"), "old page");
 }
 
@@ -237,7 +242,8 @@ TEST(PosixFileRulesTest, AShortWriteIsTakenBackAndDropsThePage) {
     const testing::ChildRun run = testing::InChild([&]() -> testing::ChildRun {
       std::signal(SIGXFSZ, SIG_IGN);
       PosixFileSystem files;
-      OutputPage out(files, 8);  // a buffer of one line: each line is one write
+      FakeBreakSignals breaks;
+      OutputPage out(files, breaks, 8);  // a buffer of one line: each line is one write
       out.Check(page, {});
       out.Open();
       out.Write("line 1\r\n");

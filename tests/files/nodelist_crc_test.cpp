@@ -99,8 +99,14 @@ TEST(NodelistCrc, TheDataAfterLineOneMustGiveTheStatedNumber) {
       {"without its 0x1A", good.substr(0, good.size() - 1), true},
       {"bytes after the 0x1A", good + "garbage,after,the,end\r\n", true},
       {"LF line ends, stamped", WithChecksum(Replaced(kList, "\r\n", "\n")), true},
-      {"LF line ends, the CR LF number", Replaced(good, "\r\n", "\n"), false},
+      {"LF line ends, the CR LF number", Replaced(good, "\r\n", "\n"), true},
+      {"LF line ends, one byte changed",
+       Replaced(Replaced(good, "\r\n", "\n"), "First_BBS", "First_BBZ"), false},
       {"CR line ends, stamped", WithChecksum(Replaced(kList, "\r\n", "\r")), true},
+      {"CR line ends, the CR LF number", Replaced(good, "\r\n", "\r"), true},
+      {"line ends mixed, the CR LF number", Replaced(good, "CM\r\nHost", "CM\nHost"), true},
+      {"the last line ended by a CR alone", Replaced(good, "CM\r\n\x1a", "CM\r\x1a"), true},
+      {"an LF CR pair is two line ends", Replaced(good, "CM\r\nHost", "CM\n\rHost"), false},
       {"blanks after the number", Replaced(good, "\r\n;A\r\n", "   \r\n;A\r\n"), true},
       {"NUL bytes in the data, stamped",
        WithChecksum(std::string(kList).insert(kList.find("Host"), 3, '\0')), true},
@@ -112,6 +118,25 @@ TEST(NodelistCrc, TheDataAfterLineOneMustGiveTheStatedNumber) {
   for (const auto& c : cases)
     for (const std::size_t piece : {std::size_t{1}, std::size_t{7}, c.list.size() + 1})
       EXPECT_EQ(Matches(c.list, piece), c.matches) << c.what << ", in pieces of " << piece;
+}
+
+// What a mismatch tells is the number of the list as distributed, with CR LF line ends,
+// whatever line ends the copy read has.
+TEST(NodelistCrc, TheCrLfFormIsTheOneAMismatchGives) {
+  const std::string changed = Replaced(WithChecksum(kList), "First_BBS", "First_BBZ");
+  const auto fed = [](const std::string& list) {
+    NodelistChecksum checksum;
+    checksum.Feed(list.data(), list.size());
+    return checksum;
+  };
+  const std::uint16_t distributed = fed(changed).computed();
+  EXPECT_EQ(fed(changed).computed_crlf(), distributed);
+  for (const char* end : {"\n", "\r"}) {
+    const NodelistChecksum copy = fed(Replaced(changed, "\r\n", end));
+    EXPECT_FALSE(copy.Matches());
+    EXPECT_EQ(copy.computed_crlf(), distributed) << "line ends " << (end[0] == '\n' ? "LF" : "CR");
+    EXPECT_NE(copy.computed(), distributed);
+  }
 }
 
 TEST(NodelistCrc, TheInputChecksWhatTheReaderIsHanded) {

@@ -8,6 +8,7 @@
 
 #include "files/output_page.h"
 #include "support/failure_of.h"
+#include "support/fakes.h"
 #include "support/forwarding_file_system.h"
 #include "support/memory_file_system.h"
 
@@ -73,7 +74,8 @@ TEST(OutputPageBuffer, WritesFullBuffersAndTheRestAtTheEnd) {
     SCOPED_TRACE(c.what);
     MemoryFileSystem memory;
     NotingFileSystem files(memory);
-    OutputPage page(files, c.buffer);
+    FakeBreakSignals breaks;
+    OutputPage page(files, breaks, c.buffer);
     page.Check(kPage, {});
     page.Open();
     std::string all;
@@ -94,7 +96,8 @@ TEST(OutputPageBuffer, WritesFullBuffersAndTheRestAtTheEnd) {
 TEST(OutputPageBuffer, TheBufferOfTheProgramIsWrittenWhole) {
   MemoryFileSystem memory;
   NotingFileSystem files(memory);
-  OutputPage page(files);
+  FakeBreakSignals breaks;
+  OutputPage page(files, breaks);
   page.Check(kPage, {});
   page.Open();
   const std::string line = std::string(98, 'r') + "\r\n";
@@ -116,7 +119,8 @@ TEST(OutputPageBuffer, ALargePageGoesToTheDiskInStepsAsItIsWritten) {
     MemoryFileSystem memory;
     NotingFileSystem files(memory);
     files.writeback_fails = fails;
-    OutputPage page(files);
+    FakeBreakSignals breaks;
+    OutputPage page(files, breaks);
     page.Check(kPage, {});
     page.Open();
     const std::string block(kPageBufferSize, 'r');
@@ -140,7 +144,8 @@ TEST(OutputPageBuffer, DiscardDropsWhatTheBufferHolds) {
   NotingFileSystem files(memory);
   const std::vector<std::string> before = memory.Names();
   {
-    OutputPage page(files, 8);
+    FakeBreakSignals breaks;
+    OutputPage page(files, breaks, 8);
     page.Check(kPage, {});
     page.Open();
     page.Write("abcdefghij");
@@ -161,7 +166,8 @@ TEST(OutputPageBuffer, AFullDiskAtTheBufferWriteLeavesTheTreeAsItWas) {
     const std::vector<std::string> before = memory.Names();
     memory.SetCapacity(3 + 9);  // the old page and 9 bytes of the new one
     {
-      OutputPage page(memory, buffer);
+      FakeBreakSignals breaks;
+      OutputPage page(memory, breaks, buffer);
       page.Check(kPage, {});
       page.Open();
       page.Write("abcdefgh");

@@ -1,13 +1,16 @@
 // What the page keeps and what it refuses, staged on the in-memory disk: the new page
 // unreadable to others while it is written, the old page's mode, owner, group and ACL
-// taken over where the run may, another account's page in a sticky folder refused, the
-// longest page names, a read-only file system and a folder that cannot be read.
+// taken over or the run refused, an ACL that cannot be read, another account's page in
+// a sticky folder refused, the hidden pages dead runs left, the longest page names, a
+// read-only file system and a folder that cannot be read.
 #include "files/output_page.h"
 
 #include <gtest/gtest.h>
 
 #include <cerrno>
 #include <cstdint>
+#include <cstring>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -35,15 +38,28 @@ std::string NewPageName(const MemoryFileSystem& files) {
   return found;
 }
 
-// Runs the page's steps for `page` over `files`: check, header, footer.
-int WritePage(FileSystem& files, std::string_view page) {
+// Runs the page's steps for `page` over `files`: check, header, footer; the number of
+// the failure they end in (0 for none) and its detail.
+struct Written {
+  int status = 0;
+  std::string detail;
+};
+
+Written WritePageTelling(FileSystem& files, std::string_view page) {
   FilesRun run(files);
   run.state.OutputPath = Text(page);
-  return testing::FailureOf([&] {
+  try {
     run.Check();
     run.Header();
     run.Footer();
-  });
+  } catch (const Failure& failure) {
+    return {failure.number(), failure.detail()};
+  }
+  return {};
+}
+
+int WritePage(FileSystem& files, std::string_view page) {
+  return WritePageTelling(files, page).status;
 }
 
 class OutputPageTest : public ::testing::Test {
@@ -72,37 +88,85 @@ TEST_F(OutputPageTest, TheNewPageIsTheRunsAloneWhileItIsWritten) {
   }
 }
 
-TEST_F(OutputPageTest, TheOldPageKeepsItsModeOwnerGroupAndAclWhereTheRunMay) {
+// The old page's owner and group go to the new page, or the run stops at the check with
+// 75, before anything is made, and says whose the page is and what would let it keep them.
+TEST_F(OutputPageTest, TheOldPageKeepsItsOwnerAndGroupOrTheRunIsRefused) {
+  constexpr std::uint32_t kOtherGroup = 44;
   const struct {
     const char* what;
     std::uint32_t run_as;
-    std::uint32_t uid, gid;
-    std::uint32_t want_uid, want_gid;
+    std::vector<std::uint32_t> groups;  // beside the run's own
+    std::uint32_t setgid_to;            // the folder's group when it is setgid; 0: not setgid
+    std::uint32_t uid, gid;             // the old page's
+    const char* refusal;                // in the detail of a refusal; nullptr: the page is kept
   } cases[] = {
-      {"root keeps another account's owner and group", 0, kWebUser, kWebUser, kWebUser, kWebUser},
-      {"the owner keeps its page's group", kRunUser, kRunUser, kWebUser, kRunUser, kWebUser},
-      {"another account's page becomes the run's", kRunUser, kWebUser, kWebUser, kRunUser,
-       kRunUser},
+      {"root keeps another account's page", 0, {}, 0, kWebUser, kWebUser, nullptr},
+      {"the owner's page in its own group", kRunUser, {}, 0, kRunUser, kRunUser, nullptr},
+      {"the owner in its page's group", kRunUser, {kWebUser}, 0, kRunUser, kWebUser, nullptr},
+      {"the owner in a folder setgid to the page's group",
+       kRunUser,
+       {},
+       kWebUser,
+       kRunUser,
+       kWebUser,
+       nullptr},
+      {"another account's page",
+       kRunUser,
+       {kWebUser},
+       kWebUser,
+       kWebUser,
+       kWebUser,
+       "the page is www:www, the run's user fido: run as www or root"},
+      {"the owner out of its page's group",
+       kRunUser,
+       {},
+       0,
+       kRunUser,
+       kWebUser,
+       "the page is fido:www, the run's user fido is not in group www: run as root, or make "
+       "the folder setgid to www (chgrp www web/; chmod g+s web/)"},
+      {"the owner in a folder setgid to another group",
+       kRunUser,
+       {},
+       kOtherGroup,
+       kRunUser,
+       kWebUser,
+       "is not in group www"},
   };
   for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
     MemoryFileSystem disk;
     disk.AddFile("header.txt", "<html>\r\n");
     disk.AddFile("footer.txt", "</html>\r\n");
-    disk.AddFile("page.html", "old");
-    disk.SetOwner("page.html", c.uid, c.gid);
-    disk.SetMode("page.html", 0640);
-    disk.SetAcl("page.html", "an access ACL");
+    disk.AddDirectory("web");
+    disk.SetOwner("web", 0, c.setgid_to);
+    disk.SetMode("web", c.setgid_to != 0 ? 02777 : 0777);
+    disk.AddFile("web/page.html", "old");
+    disk.SetOwner("web/page.html", c.uid, c.gid);
+    disk.SetMode("web/page.html", 0640);
+    disk.SetAcl("web/page.html", "an access ACL");
     disk.SetUser(c.run_as);
-    disk.SetGroups({c.gid == kWebUser && c.uid == c.run_as ? kWebUser : kRunUser});
-    ASSERT_EQ(WritePage(disk, "page.html"), 0) << c.what;
-    const std::optional<FileStat> page = disk.StatOf("page.html");
-    ASSERT_TRUE(page) << c.what;
-    EXPECT_EQ(disk.Contents("page.html"), "<html>\r\n</html>\r\n") << c.what;
-    EXPECT_EQ(page->mode, 0640u) << c.what;
-    EXPECT_EQ(page->uid, c.want_uid) << c.what;
-    EXPECT_EQ(page->gid, c.want_gid) << c.what;
-    // The new page is the run's own file until the end, so its ACL can always be set.
-    EXPECT_EQ(disk.AclOf("page.html"), "an access ACL") << c.what;
+    disk.SetGroups(c.groups);
+    disk.NameUser(kRunUser, "fido");
+    disk.NameUser(kWebUser, "www");
+    disk.NameGroup(kWebUser, "www");
+    const std::vector<std::string> before = disk.Names();
+    const Written written = WritePageTelling(disk, "web/page.html");
+    const std::optional<FileStat> page = disk.StatOf("web/page.html");
+    ASSERT_TRUE(page);
+    if (c.refusal != nullptr) {
+      EXPECT_EQ(written.status, 75);
+      EXPECT_NE(written.detail.find(c.refusal), std::string::npos) << written.detail;
+      EXPECT_EQ(disk.Names(), before) << "nothing made";
+      EXPECT_EQ(disk.Contents("web/page.html"), "old");
+    } else {
+      ASSERT_EQ(written.status, 0) << written.detail;
+      EXPECT_EQ(disk.Contents("web/page.html"), "<html>\r\n</html>\r\n");
+    }
+    EXPECT_EQ(page->uid, c.uid);
+    EXPECT_EQ(page->gid, c.gid);
+    EXPECT_EQ(page->mode, 0640u);
+    EXPECT_EQ(disk.AclOf("web/page.html"), "an access ACL");
   }
 }
 
@@ -124,6 +188,7 @@ TEST_F(OutputPageTest, InAStickyFolderAnotherAccountsPageIsRefused) {
   files.SetOwner("shared/mine.html", kRunUser, kRunUser);
   EXPECT_EQ(WritePage(files, "shared/mine.html"), 0) << "the run's own page is its to replace";
   files.SetMode("shared", 0777);
+  files.SetUser(0);
   EXPECT_EQ(WritePage(files, "shared/nodes.html"), 0) << "without the sticky bit";
 }
 
@@ -150,10 +215,115 @@ class RefusingFileSystem : public ForwardingFileSystem {
   int ListFolder(std::string_view path, std::vector<std::string>& names) override {
     return list != 0 ? list : ForwardingFileSystem::ListFolder(path, names);
   }
+  int FileGetAccessAcl(File& file, std::string& acl) override {
+    return access_acl != 0 ? access_acl : ForwardingFileSystem::FileGetAccessAcl(file, acl);
+  }
+  int GetDefaultAclAt(Folder& folder, std::string& acl) override {
+    return default_acl != 0 ? default_acl : ForwardingFileSystem::GetDefaultAclAt(folder, acl);
+  }
   int write_access = 0;
   int create = 0;
   int list = 0;
+  int access_acl = 0;
+  int default_acl = 0;
 };
+
+// The old page's ACL, or the folder's default ACL for a new page, that is not there is
+// no fault; one that cannot be read fails the run with its error before anything is made.
+TEST_F(OutputPageTest, AnAclThatCannotBeReadFailsTheRun) {
+  const struct {
+    bool old_page;
+    int error;
+    int status;
+  } cases[] = {
+      {true, EIO, 57},    {true, EACCES, 75}, {true, ENODATA, 0},
+      {true, ENOTSUP, 0}, {false, EIO, 57},   {false, EOPNOTSUPP, 0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.old_page ? "the old page's ACL: " : "the folder's default ACL: ") +
+                 std::strerror(c.error));
+    MemoryFileSystem disk;
+    disk.AddFile("header.txt", "<html>\r\n");
+    disk.AddFile("footer.txt", "</html>\r\n");
+    if (c.old_page) disk.AddFile("page.html", "old");
+    disk.SetAcl("page.html", "an access ACL");
+    RefusingFileSystem failing(disk);
+    (c.old_page ? failing.access_acl : failing.default_acl) = c.error;
+    const std::vector<std::string> before = disk.Names();
+    EXPECT_EQ(WritePage(failing, "page.html"), c.status);
+    if (c.status != 0) {
+      EXPECT_EQ(disk.Names(), before);
+      EXPECT_EQ(disk.Contents("page.html"),
+                c.old_page ? std::optional<std::string>("old") : std::nullopt);
+    } else {
+      EXPECT_EQ(disk.Contents("page.html"), "<html>\r\n</html>\r\n");
+    }
+  }
+}
+
+// A run removes the hidden pages of its page that no run holds, and only those.
+TEST_F(OutputPageTest, TheHiddenPagesDeadRunsLeftGoAndALiveRunsStays) {
+  files.AddDirectory("web");
+  const struct {
+    const char* name;
+    bool stays;
+  } entries[] = {
+      {"web/.page.html.4kq0zz", false},  // a dead run's
+      {"web/.page.html.held00", true},   // a live run's: locked below
+      {"web/.page.html.abc12", true},    // too short for a suffix
+      {"web/.page.html.ABC123", true},   // no suffix this program makes
+      {"web/.Page.html.abc123", true},   // another page's, or another case of it
+      {"web/.other.html.abc123", true}, {"web/page.html", true},
+  };
+  for (const auto& entry : entries) files.AddFile(entry.name, "left");
+  files.AddDirectory("web/.page.html.dir000");
+  std::unique_ptr<File> live;
+  ASSERT_EQ(files.OpenForReading("web/.page.html.held00", live), 0);
+  ASSERT_EQ(live->TryLock(), 0);
+  ASSERT_EQ(WritePage(files, "web/page.html"), 0);
+  for (const auto& entry : entries)
+    EXPECT_EQ(files.Contents(entry.name).has_value(), entry.stays) << entry.name;
+  EXPECT_TRUE(files.StatOf("web/.page.html.dir000")) << "a folder is no hidden page";
+  EXPECT_EQ(files.Contents("web/page.html"), "<html>\r\n</html>\r\n");
+}
+
+// Between the creation of its hidden page and its lock, another run removing leftovers
+// may take the file: this run then makes another and writes the whole page there.
+TEST_F(OutputPageTest, AHiddenPageTakenBeforeItsLockIsMadeAgain) {
+  class TakenOnce : public ForwardingFileSystem {
+   public:
+    TakenOnce(MemoryFileSystem& disk, bool removed)
+        : ForwardingFileSystem(disk), removed_(removed) {}
+    int CreateExclusiveAt(Folder& folder, std::string_view name, unsigned mode,
+                          std::unique_ptr<File>& file) override {
+      const int error = ForwardingFileSystem::CreateExclusiveAt(folder, name, mode, file);
+      if (error != 0 || !taken.empty()) return error;
+      taken = std::string(name);
+      // The other run holds the file's lock, and perhaps has removed it already.
+      if (inner().OpenForReadingAt(folder, name, other_) != 0 || other_->TryLock() != 0)
+        ADD_FAILURE() << "cannot stand in for the other run";
+      if (removed_) inner().UnlinkAt(folder, name);
+      return 0;
+    }
+    std::string taken;
+
+   private:
+    bool removed_;
+    std::unique_ptr<File> other_;
+  };
+  for (const bool removed : {false, true}) {
+    SCOPED_TRACE(removed ? "and removed it" : "holding its lock");
+    MemoryFileSystem disk;
+    disk.AddFile("header.txt", "<html>\r\n");
+    disk.AddFile("footer.txt", "</html>\r\n");
+    TakenOnce taking(disk, removed);
+    ASSERT_EQ(WritePage(taking, "page.html"), 0);
+    ASSERT_FALSE(taking.taken.empty());
+    EXPECT_EQ(disk.Contents("page.html"), "<html>\r\n</html>\r\n");
+    // The file the other run took is as it was made: empty, for that run to remove.
+    EXPECT_EQ(disk.Contents(taking.taken), removed ? std::nullopt : std::optional<std::string>(""));
+  }
+}
 
 TEST_F(OutputPageTest, AReadOnlyFileSystemIs70WithOrWithoutAnOldPage) {
   for (const bool old_page : {false, true}) {

@@ -111,7 +111,7 @@ TEST_P(OutputWriterTest, TemplatesReachThePageAsTheReaderYieldsThem) {
     world().File("t.txt", c.bytes);
     FilesRun& s = Checked("page.html");
     s.page.Open();
-    CopyTemplate(s.files, "t.txt", s.page, s.state.OutLine);
+    CopyTemplate(s.files, s.breaks, "t.txt", s.page, s.state.OutLine);
     s.page.Complete();
     EXPECT_EQ(world().Bytes("page.html"), c.page) << c.what;
   }
@@ -182,9 +182,10 @@ TEST_P(OutputWriterTest, ThePageIsNeverTakenForTheNodelist) {
   s.state.NodelistBase = "nodes";
   s.Header();
   s.Locate();
-  ASSERT_EQ(s.state.FoundNodelist, "NODES.XHTM") << "neither the old page nor the new one is found";
-  // "nodes.HTM": the old page under another case.
-  EXPECT_EQ(FailureOf([&] { s.Open(); }), 55);
+  ASSERT_EQ(s.state.NodelistPath, "nodes.xhtm") << "neither the old page nor the new one is found";
+  // Read under its own name, never under one built from another file's extension.
+  EXPECT_EQ(FailureOf([&] { s.Open(); }), 0);
+  s.nodelist.file.reset();
 
   // The page's own path as the nodelist's: it is passed over, and nothing else matches.
   world().File("list.233", "Zone,1,Z,X,Y,0,300\r\n");
@@ -192,7 +193,7 @@ TEST_P(OutputWriterTest, ThePageIsNeverTakenForTheNodelist) {
   same.state.NodelistBase = "list";
   same.Header();
   same.Locate();
-  EXPECT_EQ(same.state.FoundNodelist, "");
+  EXPECT_EQ(same.state.NodelistPath, "");
   EXPECT_EQ(FailureOf([&] { same.Open(); }), 53);
   world().NewSession();
   EXPECT_EQ(world().Bytes("list.233"), "Zone,1,Z,X,Y,0,300\r\n");

@@ -24,6 +24,9 @@ class SessionWorld {
   FileSystem& files() { return world_->files(); }
   void Dir(const std::string& path) { world_->Dir(path); }
   void File(const std::string& path, std::string_view bytes) { world_->File(path, bytes); }
+  void SetModified(const std::string& path, std::int64_t seconds) {
+    world_->SetModified(path, seconds);
+  }
   // The bytes of the file named exactly `path`; nothing when there is none.
   std::optional<std::string> Bytes(const std::string& path) { return world_->Bytes(path); }
   // The files held open now, beyond those held when the world was made.

@@ -12,6 +12,7 @@
 #include "common/failure.h"
 #include "platform/posix_file_system.h"
 #include "support/failure_of.h"
+#include "support/fakes.h"
 #include "support/memory_file_system.h"
 #include "support/reference_lines.h"
 #include "support/temp_dir.h"
@@ -25,8 +26,9 @@ using testing::FailureOf;
 
 Lines ReadAll(std::string_view bytes) {
   MemoryFileSystem files;
+  FakeBreakSignals breaks;
   files.AddFile("f.txt", bytes);
-  TextFileReader reader = OpenTextFile(files, "f.txt");
+  TextFileReader reader = OpenTextFile(files, breaks, "f.txt");
   Lines lines;
   Text line;
   while (!reader.AtTextEnd()) {
@@ -108,8 +110,9 @@ TEST(TextFileReaderTest, LineLengthLimit) {
        {std::string(kMaxLineLength + 1, 'x'), std::string(kMaxLineLength + 1, 'x') + "\n",
         "a\n" + std::string(kMaxLineLength + 1, 'x') + "\r\n"}) {
     MemoryFileSystem files;
+    FakeBreakSignals breaks;
     files.AddFile("f.txt", bytes);
-    TextFileReader reader = OpenTextFile(files, "f.txt");
+    TextFileReader reader = OpenTextFile(files, breaks, "f.txt");
     Text line;
     const int error = FailureOf([&] {
       while (!reader.AtTextEnd()) reader.ReadTextLine(line);
@@ -162,7 +165,8 @@ TEST(TextFileReaderTest, RealNodelistsFromDisk) {
     if (!entry.is_regular_file() || entry.path().extension() == ".md") continue;
     const std::string bytes = testing::ReadFile(entry.path());
     PosixFileSystem files;
-    TextFileReader reader = OpenTextFile(files, entry.path().string());
+    FakeBreakSignals breaks;
+    TextFileReader reader = OpenTextFile(files, breaks, entry.path().string());
     Lines lines;
     Text line;
     while (!reader.AtTextEnd()) {
@@ -179,11 +183,12 @@ TEST(TextFileReaderTest, RealNodelistsFromDisk) {
 
 TEST(TextFileReaderTest, AtTextEndConsumesNothingAndLinesReuseTheBuffer) {
   MemoryFileSystem files;
+  FakeBreakSignals breaks;
   files.AddFile("a.txt", "first\r\nsecond");
   files.AddFile("b.txt", "other\r\n");
-  TextFileReader a = OpenTextFile(files, "a.txt");
+  TextFileReader a = OpenTextFile(files, breaks, "a.txt");
   {
-    TextFileReader b = OpenTextFile(files, "b.txt");
+    TextFileReader b = OpenTextFile(files, breaks, "b.txt");
     EXPECT_EQ(files.OpenHandles(), 2);
     Text line = "left over from before";
     EXPECT_FALSE(a.AtTextEnd());
@@ -203,8 +208,9 @@ TEST(TextFileReaderTest, AtTextEndConsumesNothingAndLinesReuseTheBuffer) {
 // A failure of a line names the file as the run named it.
 TEST(TextFileReaderTest, FailuresNameTheFile) {
   MemoryFileSystem files;
+  FakeBreakSignals breaks;
   files.AddFile("Net.Cfg", std::string(kMaxLineLength + 1, 'x'));
-  TextFileReader reader = OpenTextFile(files, "NET.CFG");
+  TextFileReader reader = OpenTextFile(files, breaks, "NET.CFG");
   Text line;
   try {
     reader.ReadTextLine(line);
@@ -214,7 +220,7 @@ TEST(TextFileReaderTest, FailuresNameTheFile) {
     EXPECT_EQ(failure.path(), "NET.CFG");
   }
   files.AddFile("short.txt", "one\r\n");
-  TextFileReader short_one = OpenTextFile(files, "Short.txt");
+  TextFileReader short_one = OpenTextFile(files, breaks, "Short.txt");
   short_one.ReadTextLine(line);
   try {
     short_one.ReadTextLine(line);

@@ -1,7 +1,6 @@
 // The signals that end a nightly run, sent to the built program: each ends it as
 // SIGTERM does, and none that comes while the page is put in place leaves half of it.
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <csignal>
 #include <cstdlib>
@@ -13,6 +12,7 @@
 #include "support/batch_process.h"
 #include "support/process_watch.h"
 #include "support/temp_dir.h"
+#include "support/wait_until.h"
 
 namespace tabulon {
 namespace {
@@ -23,6 +23,7 @@ using testing::HiddenEntries;
 using testing::ReadFile;
 using testing::StalledPipe;
 using testing::TempDir;
+using testing::WaitUntil;
 
 // A sanitized program takes a preloaded library after its runtime only when told to.
 std::string AsanOptions() {
@@ -46,7 +47,7 @@ TEST(BreakSignals, EachEndsTheRunAsSigtermDoes) {
     testing::BatchOptions options = testing::JobIn(dir.path());
     options.stdout_fd = out.write_end();
     BatchProcess run(options);
-    for (int tries = 0; tries < 5000 && HiddenEntries(dir.path()).empty(); ++tries) usleep(2000);
+    WaitUntil([&] { return !HiddenEntries(dir.path()).empty(); });
     ASSERT_EQ(HiddenEntries(dir.path()).size(), 1u) << "the run never began its page";
     ASSERT_TRUE(run.WaitUntilSleeping());
     run.Signal(signal);
@@ -92,7 +93,7 @@ void ExpectOneWholePage(const CommitCase& c, const std::string& complete) {
     return state != 0 && state != 'Z';
   };
   const auto wanted = static_cast<std::uintmax_t>(c.nth);
-  for (int tries = 0; tries < 5000 && running() && calls() < wanted; ++tries) usleep(2000);
+  WaitUntil([&] { return !running() || calls() >= wanted; });
   ASSERT_EQ(calls(), wanted) << "the slow call never came";
   run.Signal(c.signal);
   const int status = run.Wait();

@@ -21,6 +21,7 @@
 #include "support/batch_process.h"
 #include "support/child_process.h"
 #include "support/temp_dir.h"
+#include "support/wait_until.h"
 
 namespace tabulon {
 namespace {
@@ -60,7 +61,7 @@ TEST(PageFolder, MovedOrSwappedDuringTheRunLeavesNothingBehind) {
     testing::BatchOptions options = testing::JobIn(dir.path());
     options.stdout_fd = out.write_end();
     testing::BatchProcess run(options);
-    for (int tries = 0; tries < 5000 && HiddenEntries(dir / "web").empty(); ++tries) usleep(2000);
+    testing::WaitUntil([&] { return !HiddenEntries(dir / "web").empty(); });
     ASSERT_EQ(HiddenEntries(dir / "web").size(), 1u) << "the run never began its page";
     ASSERT_TRUE(run.WaitUntilSleeping());
     fs::rename(dir / "web", dir / "moved");

@@ -1,5 +1,6 @@
-// A root job writing a page that belongs to another account, run as the built program:
-// the page keeps its owner, group, mode and access ACL, the hidden page is private while
+// The page's owner, group, mode and ACL as the built program leaves them: a root job
+// keeps another account's, a job run as a second account keeps them or is refused, a
+// new page gets what touch gives a file in its folder, the hidden page is private while
 // the run goes, and another account's page in a sticky folder is left alone.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -14,9 +15,12 @@
 #include <string>
 
 #include "nightly_job/job_folder.h"
+#include "support/acl_bytes.h"
 #include "support/batch_process.h"
 #include "support/file_tree.h"
 #include "support/temp_dir.h"
+#include "support/throwaway_account.h"
+#include "support/wait_until.h"
 
 namespace tabulon {
 namespace {
@@ -158,8 +162,7 @@ TEST(PageOwner, TheHiddenPageIsPrivateWhileTheRunGoes) {
     options.stdout_fd = out.write_end();
     options.umask = umask;
     testing::BatchProcess run(options);
-    for (int tries = 0; tries < 5000 && testing::HiddenEntries(dir.path()).empty(); ++tries)
-      usleep(2000);
+    testing::WaitUntil([&] { return !testing::HiddenEntries(dir.path()).empty(); });
     const std::vector<std::string> hidden = testing::HiddenEntries(dir.path());
     ASSERT_EQ(hidden.size(), 1u) << "the run never began its page";
     ASSERT_TRUE(run.WaitUntilSleeping());
@@ -199,6 +202,187 @@ TEST(PageOwner, AnotherAccountsPageInAStickyFolderIsRefusedAsRoot) {
     if (c.status == 0) continue;
     EXPECT_EQ(testing::TreeChanges(before, testing::SnapshotTree(dir.path())), "");
     EXPECT_EQ(OwnedOf(dir / "web/NODES.HTML"), (Owned{c.owner, c.owner, 0666}));
+  }
+}
+
+// The accounts of a sysop's set-up: the web server's, that reads the page, and the
+// one the job runs as.
+struct SiteAccounts {
+  testing::ThrowawayAccount web{"web"};
+  testing::ThrowawayAccount job{"job"};
+  bool made() const { return web.made() && job.made(); }
+  std::string why() const { return web.made() ? job.why() : web.why(); }
+  // The job's account, in the web account's group too when `in_web_group` is set.
+  testing::BatchOptions::Account Job(bool in_web_group) const {
+    testing::BatchOptions::Account account{job.uid(), job.gid(), {job.gid()}};
+    if (in_web_group) account.groups.push_back(web.gid());
+    return account;
+  }
+};
+
+// A job folder the accounts may enter, its page's folder web/ the job's own, setgid to
+// the web group when `setgid` is set.
+void MakeSharedJob(const TempDir& dir, const SiteAccounts& accounts, bool setgid) {
+  ASSERT_EQ(chmod(dir.path().c_str(), 0755), 0);
+  testing::WriteJob(dir.path(), "web/page.html");
+  fs::create_directory(dir / "web");
+  ASSERT_EQ(chown((dir / "web").c_str(), accounts.job.uid(), setgid ? accounts.web.gid() : 0), 0);
+  ASSERT_EQ(chmod((dir / "web").c_str(), setgid ? 02755 : 0755), 0);
+}
+
+// A job run as its own account keeps the page's owner and group, or is refused with 75
+// at the check, nothing touched, its line naming the page's owner and group, the run's
+// user and what would let it keep them. The page is group-writable, so that the job in
+// the web group may write the web account's page.
+TEST(PageOwner, TheOldPagesOwnerAndGroupStayOrTheRunIsRefused) {
+  const SiteAccounts accounts;
+  if (!accounts.made()) GTEST_SKIP() << "needs two throwaway accounts: " << accounts.why();
+  enum Who { kWeb, kJob };
+  enum Fix { kNone, kRunAsOwner, kSetgidFolder };
+  struct Case {
+    const char* what;
+    bool as_job;        // else as root
+    bool in_web_group;  // the job's account
+    bool setgid;        // web/ setgid to the web group
+    Who owner, group;   // of the old page
+    Fix refused;
+  };
+  const Case cases[] = {
+      {"root, the web account's page", false, false, false, kWeb, kWeb, kNone},
+      {"root, in a setgid folder", false, false, true, kWeb, kWeb, kNone},
+      {"the job, the web account's page", true, true, true, kWeb, kWeb, kRunAsOwner},
+      {"the job's page of the web group, out of it", true, false, false, kJob, kWeb, kSetgidFolder},
+      {"the job's page of the web group, in it", true, true, false, kJob, kWeb, kNone},
+      {"the job's page of the web group, in a setgid folder", true, false, true, kJob, kWeb, kNone},
+      {"the job's page of its own group", true, false, false, kJob, kJob, kNone},
+  };
+  const auto uid = [&](Who who) { return who == kWeb ? accounts.web.uid() : accounts.job.uid(); };
+  const auto gid = [&](Who who) { return who == kWeb ? accounts.web.gid() : accounts.job.gid(); };
+  const auto name = [&](Who who) {
+    return who == kWeb ? accounts.web.name() : accounts.job.name();
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    TempDir dir;
+    MakeSharedJob(dir, accounts, c.setgid);
+    testing::WriteFile(dir / "web/page.html", kOldPage);
+    ASSERT_EQ(chown((dir / "web/page.html").c_str(), uid(c.owner), gid(c.group)), 0);
+    ASSERT_EQ(chmod((dir / "web/page.html").c_str(), 0660), 0);
+    const testing::FileTree before = testing::SnapshotTree(dir.path());
+    testing::BatchOptions options = testing::JobIn(dir.path());
+    options.umask = 022;
+    if (c.as_job) options.account = accounts.Job(c.in_web_group);
+    const testing::BatchResult result = testing::RunBatch(options);
+    EXPECT_EQ(OwnedOf(dir / "web/page.html"), (Owned{uid(c.owner), gid(c.group), 0660}));
+    if (c.refused == kNone) {
+      EXPECT_EQ(result.status, 0) << result.err;
+      EXPECT_NE(testing::ReadFile(dir / "web/page.html"), kOldPage);
+      continue;
+    }
+    EXPECT_EQ(result.status, 75);
+    EXPECT_EQ(testing::TreeChanges(before, testing::SnapshotTree(dir.path())), "");
+    const std::string page_is = "the page is " + name(c.owner) + ":" + name(c.group) +
+                                ", the run's user " + accounts.job.name();
+    const std::string fix = c.refused == kRunAsOwner
+                                ? ": run as " + name(c.owner) + " or root"
+                                : " is not in group " + name(c.group) +
+                                      ": run as root, or make the folder setgid to " +
+                                      name(c.group);
+    EXPECT_NE(result.err.find("web/page.html: Path/File access error (error 75): " + page_is + fix),
+              std::string::npos)
+        << result.err;
+  }
+}
+
+// The README's set-up: the page's folder belongs to the job's account and is setgid to
+// the web account's group. The first run's new page and every later one are the job's
+// and the web group's, and the web account reads them.
+TEST(PageOwner, TheSetUpOfTheReadmePublishesAPageTheWebAccountReads) {
+  const SiteAccounts accounts;
+  if (!accounts.made()) GTEST_SKIP() << "needs two throwaway accounts: " << accounts.why();
+  TempDir dir;
+  MakeSharedJob(dir, accounts, true);
+  ASSERT_EQ(chmod((dir / "web").c_str(), 02750), 0);
+  for (const char* night : {"the first night: a new page", "the next night: the old page"}) {
+    SCOPED_TRACE(night);
+    testing::BatchOptions job = testing::JobIn(dir.path());
+    job.umask = 022;
+    job.account = accounts.Job(false);
+    const testing::BatchResult run = testing::RunBatch(job);
+    ASSERT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(OwnedOf(dir / "web/page.html"),
+              (Owned{accounts.job.uid(), accounts.web.gid(), 0644}));
+    testing::BatchOptions reader;
+    reader.directory = dir.path();
+    reader.program = "/bin/cat";
+    reader.arguments = {"web/page.html"};
+    reader.account = testing::BatchOptions::Account{
+        accounts.web.uid(), accounts.web.gid(), {accounts.web.gid()}};
+    const testing::BatchResult read = testing::RunBatch(reader);
+    EXPECT_EQ(read.status, 0) << read.err;
+    EXPECT_EQ(read.out, testing::ReadFile(dir / "web/page.html"));
+  }
+}
+
+// What a file made in `folder` under `umask` gets: the built program's new page, and
+// touch's file beside it.
+struct Made {
+  Owned owned;
+  std::string acl;
+  friend bool operator==(const Made&, const Made&) = default;
+};
+
+std::ostream& operator<<(std::ostream& out, const Made& made) {
+  out << made.owned << ", ACL of " << made.acl.size() << " bytes:";
+  for (const char byte : made.acl) out << " " << static_cast<int>(static_cast<unsigned char>(byte));
+  return out;
+}
+
+// A new page gets from its folder what touch gets there under the same umask: the
+// default ACL where the folder has one (the umask then plays no part), else 0666 less
+// the umask.
+TEST(PageOwner, ANewPageGetsWhatTouchGetsInItsFolder) {
+  using namespace testing;
+  const std::string no_default;
+  const struct {
+    const char* what;
+    std::string default_acl;
+  } folders[] = {
+      {"no default ACL", no_default},
+      {"a default ACL that gives others nothing",
+       AclBytes({{kAclUserObj, 7}, {kAclGroupObj, 5}, {kAclOther, 0}})},
+      {"a default ACL with a named reader", AclBytes({{kAclUserObj, 7},
+                                                      {kAclUser, 5, kWebUser},
+                                                      {kAclGroupObj, 5},
+                                                      {kAclMask, 7},
+                                                      {kAclOther, 0}})},
+  };
+  for (const auto& folder : folders) {
+    for (const mode_t umask : {mode_t{022}, mode_t{077}}) {
+      SCOPED_TRACE(std::string(folder.what) + ", umask 0" + std::to_string(umask / 8) +
+                   std::to_string(umask % 8));
+      TempDir dir;
+      WriteJob(dir.path(), "web/page.html");
+      fs::create_directory(dir / "web");
+      if (!folder.default_acl.empty() &&
+          setxattr((dir / "web").c_str(), "system.posix_acl_default", folder.default_acl.data(),
+                   folder.default_acl.size(), 0) != 0)
+        GTEST_SKIP() << "the file system of " << dir.path()
+                     << " takes no ACL: " << std::strerror(errno);
+      BatchOptions job = JobIn(dir.path());
+      job.umask = umask;
+      const BatchResult run = RunBatch(job);
+      ASSERT_EQ(run.status, 0) << run.err;
+      BatchOptions touch;
+      touch.directory = dir.path();
+      touch.program = "/usr/bin/touch";
+      touch.arguments = {"web/touched"};
+      touch.umask = umask;
+      ASSERT_EQ(RunBatch(touch).status, 0);
+      const Made page{OwnedOf(dir / "web/page.html"), AclOf(dir / "web/page.html")};
+      const Made touched{OwnedOf(dir / "web/touched"), AclOf(dir / "web/touched")};
+      EXPECT_EQ(page, touched);
+    }
   }
 }
 

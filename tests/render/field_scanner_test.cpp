@@ -112,6 +112,29 @@ TEST(ScanEntry, FieldsTwoToSixOfEachKindAsTheyStand) {
   }
 }
 
+// Each of the five fields in turn from 0 to 40 bytes long, so that its comma and the
+// line's end fall on every place of a sixteen-byte step; with and without fields after
+// the sixth, and without the sixth one's comma, which fails.
+TEST(ScanEntry, CutsFieldsOfEveryLengthAroundTheSteps) {
+  for (std::size_t which = 0; which < 5; ++which) {
+    for (std::size_t length = 0; length <= 40; ++length) {
+      std::string fields[5] = {"12", "Some_BBS", "Some_City", "John_Doe", "1-555"};
+      fields[which] = std::string(length, static_cast<char>('a' + which));
+      std::string line = ",";
+      for (const std::string& field : fields) line += field + ",";
+      for (const std::string_view after : {"", "9600,CM,XA"}) {
+        const std::string whole = line + std::string(after);
+        const EntryFields got = ScanEntry(whole, EntryKind::kNode);
+        const std::string_view cut[5] = {got.number, got.name, got.location, got.sysop, got.phone};
+        for (std::size_t i = 0; i < 5; ++i)
+          ASSERT_EQ(cut[i], fields[i]) << "field " << i << " of '" << whole << "'";
+      }
+      const std::string short_one = line.substr(0, line.size() - 1);
+      EXPECT_EQ(FailureOf([&] { ScanEntry(short_one, EntryKind::kNode); }), 6) << short_one;
+    }
+  }
+}
+
 TEST(ScanEntry, FailsAtTheFirstFieldWithoutAComma) {
   for (const char* line : {"Host,123,Some_BBS,Some_City,John_Doe,1-555-555-1234",
                            "Host,123,Some_BBS", "Host,123", "Host"})
@@ -126,8 +149,18 @@ TEST(CleanName, TrimsBlanksThenTurnsUnderscoresIntoBlanks) {
     const char* out;
   };
   const Case cases[] = {
-      {" Some BBS ", "Some BBS"}, {"_Some_BBS_", " Some BBS "}, {"   ", ""}, {"", ""},
-      {"\tTab_\t", "\tTab \t"},   {"&<>\"\xA6'", "&<>\"\xA6'"},
+      {" Some BBS ", "Some BBS"},
+      {"_Some_BBS_", " Some BBS "},
+      {"   ", ""},
+      {"", ""},
+      {"\tTab_\t", "\tTab \t"},
+      {"&<>\"\xA6'", "&<>\"\xA6'"},
+      // Only "_" (0x5F) turns: the bytes one bit away from it stay.
+      {"_^_]_[_W_O_\x7f_\x1f_\xdf_", " ^ ] [ W O \x7f \x1f \xdf "},
+      // Names longer than a few words of the machine, blanks and "_" all through them.
+      {"                 a_b_c_d_e_f_g_h_i_j_k_l_m_n_o_p_q_r_s_t_                 ",
+       "a b c d e f g h i j k l m n o p q r s t "},
+      {"_________________________________ ", "                                 "},
   };
   for (const Case& c : cases) {
     Text name = c.in;
@@ -136,20 +169,23 @@ TEST(CleanName, TrimsBlanksThenTurnsUnderscoresIntoBlanks) {
   }
 }
 
-// Names of every length up to 30 cut from a mix of "_", blanks and bytes one bit away
-// from "_", against trimming and replacing done one byte at a time.
-TEST(CleanName, AgreesWithTrimThenReplaceOnMixedBytes) {
-  const std::string_view mix = "_a_\x5e\x7f\xdf_\x1f_-\x5d__ x";
-  for (std::size_t length = 0; length <= 2 * mix.size(); ++length) {
-    for (std::size_t offset = 0; offset < mix.size(); ++offset) {
-      std::string text;
-      for (std::size_t i = 0; i < length; ++i) text += mix[(offset + i) % mix.size()];
-      std::string expected(LTrim(RTrim(text)));
-      for (char& c : expected)
-        if (c == '_') c = ' ';
-      Text cleaned = text;
-      CleanName(cleaned);
-      ASSERT_EQ(cleaned, expected) << "'" << text << "'";
+// A name of every length up to 40 between blanks, cut from its line with many bytes
+// after it and with none (where it is taken a byte at a time), into a kept text that
+// held a longer one: trimmed and turned, nothing of the older text left.
+TEST(CleanName, TakenFromItsLineWhateverItsLengthAndPlace) {
+  for (std::size_t length = 0; length <= 40; ++length) {
+    std::string core;
+    std::string cleaned;
+    for (std::size_t i = 0; i < length; ++i) {
+      core += i % 3 == 0 ? '_' : static_cast<char>('a' + i % 26);
+      cleaned += i % 3 == 0 ? ' ' : static_cast<char>('a' + i % 26);
+    }
+    for (const std::string_view after : {"", ",b,c,d,9600,CM,XA,INA:bbs.example.org"}) {
+      const std::string line = ",1,  " + core + " " + std::string(after);
+      const std::string_view field = std::string_view(line).substr(3, length + 3);
+      KeptText name(std::string(50, 'Q'));
+      TakeCleanName(name, field, line.data() + line.size());
+      ASSERT_EQ(name, cleaned) << "'" << line << "'";
     }
   }
 }

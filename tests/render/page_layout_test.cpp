@@ -46,8 +46,16 @@ TEST(PageLayout, DateIsMonthDayYearWithLeadingZeros) {
   }
 }
 
+// An entry's four cells, kept as the dispatcher keeps them.
+struct Cells {
+  Cells(std::string_view n, std::string_view s, std::string_view l, std::string_view p)
+      : name(n), sysop(s), location(l), phone(p) {}
+  operator EntryCells() const { return {name, sysop, location, phone}; }
+  KeptText name, sysop, location, phone;
+};
+
 TEST(PageLayout, RowsOfEachKindFromTheirValues) {
-  const EntryCells cells = {"Some BBS", "John Doe", "Some City", "1-555-555-1234"};
+  const Cells cells("Some BBS", "John Doe", "Some City", "1-555-555-1234");
   Text out = "left from before";
   BuildZoneRow(out, "1", cells);
   EXPECT_EQ(out,
@@ -89,11 +97,11 @@ TEST(PageLayout, CommentRowsTakeTheLineFromItsFourthByte) {
 
 TEST(PageLayout, EveryValueIsEscapedNumbersAsWellAsNames) {
   Text out;
-  BuildZoneRow(out, "<1>", {"Ham & Eggs", "\"Q\" Smith", "<Here>", "1-555 'x' &"});
+  BuildZoneRow(out, "<1>", Cells("Ham & Eggs", "\"Q\" Smith", "<Here>", "1-555 'x' &"));
   EXPECT_EQ(out,
             "<tr><td>Zone &lt;1&gt;</td><td>Ham &amp; Eggs</td><td>&quot;Q&quot; "
             "Smith</td><td>&lt;Here&gt;</td><td>1-555 'x' &amp;</td></tr>");
-  BuildNodeRow(out, "<1>", "<1>", "\"5\"&", {"a", "c", "b", "d"});
+  BuildNodeRow(out, "<1>", "<1>", "\"5\"&", Cells("a", "c", "b", "d"));
   EXPECT_EQ(out,
             "<tr><td>&lt;1&gt;:&lt;1&gt;/&quot;5&quot;&amp;</td><td>a</td><td>c</td><td>b</"
             "td><td>d</td></tr>");
@@ -125,7 +133,7 @@ TEST(PageLayout, RowValuesAreEscapedWhereverTheSpecialBytesStand) {
     for (std::size_t offset = 0; offset < bytes.size(); ++offset) {
       std::string name;
       for (std::size_t i = 0; i < length; ++i) name += bytes[(offset + i) % bytes.size()];
-      BuildNodeRow(out, "", "", "1", {name, "S", "P", "T"});
+      BuildNodeRow(out, "", "", "1", Cells(name, "S", "P", "T"));
       ASSERT_EQ(out,
                 "<tr><td>:/1</td><td>" + escaped(name) + "</td><td>S</td><td>P</td><td>T</td></tr>")
           << "name of " << length << " bytes from offset " << offset;

@@ -19,6 +19,7 @@
 #include "support/batch_process.h"
 #include "support/nodelist_checksum.h"
 #include "support/temp_dir.h"
+#include "support/wait_until.h"
 
 namespace tabulon {
 namespace {
@@ -69,12 +70,11 @@ Files Inputs(const fs::path& directory) {
 // True once the run has made its new page, ".page.html." and a suffix; false when it
 // has not within the patience of a run.
 bool WaitForNewPage(const fs::path& directory) {
-  for (int tries = 0; tries < 5000; ++tries) {
+  return testing::WaitUntil([&] {
     for (const auto& entry : fs::directory_iterator(directory))
       if (entry.path().filename().string().starts_with(".page.html.")) return true;
-    usleep(2000);
-  }
-  return false;
+    return false;
+  });
 }
 
 // `text` with each "{dir}" made the absolute path of `dir`, as the run's current folder.
@@ -285,27 +285,18 @@ TEST(BatchLog, OtherCandidatesAreWarnedOf) {
       testing::SetModified(dir / c.nodelists[i], 1'700'000'000 + static_cast<std::int64_t>(i));
     const std::string newest = c.nodelists.back();
     const BatchResult run = RunBatch(In(dir));
-    const bool forged = newest.find('\n') != std::string::npos;
     std::string shown;
     for (const char byte : newest)
       shown += byte == '\n' ? "\\x0A" : byte == '\x1b' ? "\\x1B" : std::string(1, byte);
-    // The forged name's last three bytes name no file: the run then fails.
-    EXPECT_EQ(run.status, forged ? 53 : 0) << c.what;
+    EXPECT_EQ(run.status, 0) << c.what << ": " << run.err;
     EXPECT_EQ(run.err.substr(0, run.err.find('\n') + 1),
               c.warned == 0 ? std::string()
                             : "tabulon: warning: " + std::to_string(c.warned) +
                                   " files match nodelist.*; reading " + shown + ", the newest\n")
         << c.what;
-    if (forged) {
-      EXPECT_EQ(run.err.substr(run.err.find('\n') + 1),
-                InFolder("tabulon: nodelist.[8M: File not found (error 53): No such file or "
-                         "directory; looked for in {dir}; from tabulon.cfg, line 2\n",
-                         dir))
-          << c.what << ": the extension taken from the name names no file";
-      continue;
-    }
     EXPECT_EQ(run.out.substr(0, run.out.find('\n') + 1), kTitle) << c.what;
-    EXPECT_NE(run.out.find("\n" + newest + " -> " + c.page + ": "), std::string::npos)
+    // The file read is the one named, and the log names it as shown.
+    EXPECT_NE(run.out.find("\n" + shown + " -> " + c.page + ": "), std::string::npos)
         << c.what << ": " << run.out;
   }
 }
@@ -542,21 +533,26 @@ TEST(BatchLog, ATemplateThatIsAFifoOrADeviceEndsAtOnceWith75) {
   }
 }
 
-// Memory cut at every step from a limit the run needs to one where the program
-// cannot even be loaded: each run completes, or reports error 7; none aborts.
+// Memory cut at every step from the least the run needs to one where the program
+// cannot even be loaded: each run completes, or reports error 7; none aborts. Less
+// memory only ever ends a run sooner, so the least that completes is found by halving,
+// and only the limits below it are tried one step at a time.
 TEST(BatchLog, OutOfMemoryAnywhereIsError7) {
   testing::TempDir dir;
   testing::WriteFiles(dir.path(), Standard());
+  constexpr rlim_t kStep = 8 << 10;
   rlim_t enough = 4 << 20;
+  rlim_t too_little = 0;
   BatchOptions options = In(dir);
   for (; enough <= (rlim_t{256} << 20); enough *= 2) {
     options.address_space_limit = enough;
     if (RunBatch(options).status == 0) break;
+    too_little = enough;
   }
   if (enough > (rlim_t{256} << 20))
     GTEST_SKIP() << "the program does not run in 256 MiB of address space (a sanitized build)";
   int reported = 0;
-  for (rlim_t limit = enough; limit > 0; limit -= 8 << 10) {
+  const auto status_at = [&](rlim_t limit) {
     options.address_space_limit = limit;
     const BatchResult run = RunBatch(options);
     EXPECT_FALSE(run.core) << limit;
@@ -569,11 +565,19 @@ TEST(BatchLog, OutOfMemoryAnywhereIsError7) {
            {"tabulon.cfg", "header.txt", "footer.txt", "page.html", "nodelist.*", "nodelist.233"})
         lines.insert("tabulon: " + std::string(file) + ": Out of memory (error 7)\n");
       EXPECT_EQ(lines.count(run.err), 1u) << limit << ": " << run.err;
-      continue;
+    } else if (run.status != 0) {
+      EXPECT_EQ(run.status, 127) << limit
+                                 << ": only a program that cannot be loaded fails otherwise";
     }
-    if (run.status == 0) continue;
-    EXPECT_EQ(run.status, 127) << limit << ": only a program that cannot be loaded fails otherwise";
-    break;  // the loader's own limit is reached
+    return run.status;
+  };
+  while (enough - too_little > kStep) {
+    const rlim_t middle = too_little + (enough - too_little) / 2 / kStep * kStep;
+    (status_at(middle) == 0 ? enough : too_little) = middle;
+  }
+  for (rlim_t limit = enough - kStep; limit > 0; limit -= kStep) {
+    const int status = status_at(limit);
+    if (status != 0 && status != 7) break;  // the loader's own limit is reached
   }
   EXPECT_GT(reported, 0) << "some limit between enough and too little memory gives error 7";
 }

@@ -149,12 +149,6 @@ TEST_F(EndToEndFilesTest, AFailureAtAnyStepLeavesEveryFileAsItWas) {
        [](Files& f) { f["tabulon.cfg"] = "Corvale Net\r\nlists/nodelist\r\npage.html\r\n"; },
        "tabulon.cfg", 76},
       {"8: the page is the nodelist", output("nodelist.233"), "tabulon.cfg", 53, "nodelist.233"},
-      {"8: the nodelist's path names the page",
-       [](Files& f) {
-         f["tabulon.cfg"] = "Corvale Net\r\nnodes\r\nnodes.htm\r\n";
-         f["nodes.xhtm"] = kNodelist;  // found, and its last three letters name the page
-       },
-       "tabulon.cfg", 53, "nodes.htm", 55},
       {"11: an over-long line",
        [](Files& f) {
          f["nodelist.233"] = kNodelist.substr(0, kNodelist.size() - 1) + std::string(40000, 'x');

@@ -14,8 +14,8 @@
 #include <vector>
 
 #include "support/batch_process.h"
-#include "support/job_account.h"
 #include "support/temp_dir.h"
+#include "support/throwaway_account.h"
 
 namespace tabulon {
 namespace {
@@ -53,6 +53,13 @@ class ReadOnlyMount {
   fs::path path_;
   bool mounted_ = false;
 };
+
+// Gives `folder` and everything in it to `account`.
+void GiveTo(const testing::ThrowawayAccount& account, const fs::path& folder) {
+  ASSERT_EQ(lchown(folder.c_str(), account.uid(), account.gid()), 0);
+  for (const auto& entry : fs::recursive_directory_iterator(folder))
+    ASSERT_EQ(lchown(entry.path().c_str(), account.uid(), account.gid()), 0);
+}
 
 enum class Needs { kNothing, kJobUser, kReadOnlyMount };
 
@@ -228,11 +235,11 @@ TEST(FailureLine, SaysWhatFailedWhereAndWhy) {
        "tabulon: r\xC3\xA9seau\\xFF\\xC3.cfg: File not found (error 53): No such file or "
        "directory; looked for in {dir}\n"},
   };
-  const testing::JobAccount account;
+  const testing::ThrowawayAccount account{"job"};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    if (c.needs == Needs::kJobUser && !account.user()) {
-      std::cout << "[ SKIPPED  ] " << c.what << ": " << account.missing() << "\n";
+    if (c.needs == Needs::kJobUser && !account.made()) {
+      std::cout << "[ SKIPPED  ] " << c.what << ": " << account.why() << "\n";
       continue;
     }
     testing::TempDir dir;
@@ -249,8 +256,9 @@ TEST(FailureLine, SaysWhatFailedWhereAndWhy) {
     options.directory = dir.path();
     options.arguments = c.arguments;
     if (c.needs == Needs::kJobUser) {
-      account.Own(dir.path());
-      options.user = account.user();
+      GiveTo(account, dir.path());
+      options.user = account.uid();
+      options.group = account.gid();
     }
     c.change(dir.path());
     const testing::BatchResult run = RunBatch(options);

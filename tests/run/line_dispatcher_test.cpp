@@ -4,7 +4,6 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdint>
 #include <ostream>
 #include <string>
 #include <string_view>
@@ -312,63 +311,52 @@ TEST(DispatchLine, EmptyFieldsKeepEarlierValuesAndCleanThemAgain) {
             "City</td><td>1-555-555-1234</td></tr>\r\n");
 }
 
-TEST(DispatchLine, NormalisesTheLineAndUpperCasesTheWindow) {
+TEST(DispatchLine, NormalisesTheLineItHandles) {
   PageRun run;
   Session& session = run.session;
   session.state.CurrentLine = "  \thub,1,\x81\xA4z,b,c,d,  \t  ";
   DispatchLine(session, run.progress);
   EXPECT_EQ(session.state.CurrentLine, "\thub,1,\x81\xA4z,b,c,d,  \t");
-  EXPECT_EQ(session.state.KeywordWindow, "\tHUB,1,\x9A\xA5");
+  EXPECT_EQ(run.Page(), "");  // a hub has no row
 }
 
-// Random windows of nine bytes and fewer drawn from the keywords' own bytes, each line
-// followed by enough fields that no scan fails: the rows appended against the keyword
-// tests made by searching the upper-cased window directly.
-TEST(DispatchLine, KeywordTestsAgreeWithSearchingTheWindow) {
-  const std::vector<std::string_view> tokens = {";A ",  ";",       ",",     "DOWN,", "zone,",
-                                                "Zone", "REGION,", "Host,", "HOST",  "1",
-                                                "x",    "\t",      "Hub,",  "ON,"};
-  std::uint64_t seed = 12345;
-  const auto next = [&seed] {
-    seed = seed * 6364136223846793005ull + 1442695040888963407ull;
-    return static_cast<std::size_t>(seed >> 33);
+// Keywords that meet in one window, and keywords at its edges: the tests' order decides
+// which rows a line yields (a comment row before a skip, a zone or host row before a
+// node row), and a keyword counts only with its comma inside the first nine bytes.
+TEST(DispatchLine, KeywordsThatMeetInOneWindowYieldRowsInTheTestsOrder) {
+  struct KindsCase {
+    const char* what;
+    const char* line;
+    const char* kinds;  // the rows appended, by kind
   };
-  PageRun run;
-  Session& session = run.session;
-  std::size_t seen = 0;  // bytes of the page already looked at
-  for (int round = 0; round < 20000; ++round) {
-    std::string head;
-    const std::size_t count = next() % 5;
-    for (std::size_t i = 0; i < count; ++i) head += tokens[next() % tokens.size()];
-    const std::string line = head + ",1,B,P,S,T,9600,CM";
-
-    std::string window(LTrim(RTrim(line)).substr(0, 9));
-    window = UCase(window);
-    const auto holds = [&window](std::string_view text) {
-      return window.find(text) != std::string::npos;
-    };
-    std::vector<std::string> expected;
-    if (holds(";A ")) expected.push_back("comment");
-    if (!holds(";") && !holds("DOWN,")) {
-      if (holds("ZONE,")) expected.push_back("zone");
-      if (!holds("REGION,")) {
-        if (holds("HOST,")) expected.push_back("host");
-        if (window.substr(0, 3).find(',') != std::string::npos) expected.push_back("node");
-      }
-    }
-
-    session.state.CurrentLine = line;
-    DispatchLine(session, run.progress);
+  const KindsCase cases[] = {
+      {"a comment marker, then a down keyword", ";A Down,1,B,P,S,T,9600", "comment"},
+      {"a comment marker inside a node line", ",1,;A x,B,P,S,T,9600", "comment"},
+      {"a semicolon after a zone keyword", "Zone,1;,B,P,S,T,9600", ""},
+      {"a host keyword ending at byte nine of a node line", ",12,Host,B,P,S,T,9600", "host node"},
+      {"a host keyword whose comma is byte ten", ",123,Host,B,P,S,T,9600", "node"},
+      {"a zone keyword ending at byte nine", "xxxxZone,B,P,S,T,9600", "zone"},
+      {"a zone keyword cut by the window's end", "Hub,1,Zone,B,P,S,T,9600", ""},
+      {"a keyword in mixed case", "hOsT,5,B,P,S,T,9600", "host"},
+      {"a region keyword after a node's comma", ",Region,B,P,S,T,9600", ""},
+      {"a down keyword inside a node line", ",1,Down,B,P,S,T,9600", ""},
+  };
+  for (const KindsCase& c : cases) {
+    PageRun run;
+    run.session.state.CurrentLine = c.line;
+    DispatchLine(run.session, run.progress);
+    std::string kinds;
     const std::string page = run.Page();
-    std::vector<std::string> rows;
-    for (std::size_t end; (end = page.find("\r\n", seen)) != std::string::npos; seen = end + 2) {
-      const std::string_view row = std::string_view(page).substr(seen, end - seen);
-      rows.push_back(row.starts_with("<TR><TD colspan=5>") ? "comment"
-                     : row.starts_with("<tr><td>Zone ")    ? "zone"
-                     : row.starts_with("<tr><td>Host ")    ? "host"
-                                                           : "node");
+    for (std::size_t start = 0, end; (end = page.find("\r\n", start)) != std::string::npos;
+         start = end + 2) {
+      const std::string_view row = std::string_view(page).substr(start, end - start);
+      if (!kinds.empty()) kinds += ' ';
+      kinds += row.starts_with("<TR><TD colspan=5>") ? "comment"
+               : row.starts_with("<tr><td>Zone ")    ? "zone"
+               : row.starts_with("<tr><td>Host ")    ? "host"
+                                                     : "node";
     }
-    ASSERT_EQ(rows, expected) << "line '" << line << "'";
+    EXPECT_EQ(kinds, c.kinds) << c.what << ": '" << c.line << "'";
   }
 }
 

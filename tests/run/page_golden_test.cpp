@@ -133,9 +133,10 @@ std::string WithLfEnds(std::string_view bytes) {
   return out;
 }
 
-// An LF-only copy no longer gives the checksum its line 1 states; stamped again with
-// its own, it gives the page of the original but for that number in the first row.
-TEST(PageGolden, LfOnlyCopiesOfTheRealNodelistsAreDamagedUnlessStampedAgain) {
+// An LF-only copy still carries the checksum of the list as distributed, with CR LF
+// line ends, and gives the original's page; stamped again with the checksum of its own
+// bytes it passes too, and the page differs in that number alone.
+TEST(PageGolden, LfOnlyCopiesOfTheRealNodelistsGiveTheOriginalsPage) {
   const fs::path folder = TABULON_SHARED_NODELISTS;
   if (!fs::is_directory(folder)) GTEST_SKIP() << "real nodelists not found at " << folder;
   int lists = 0;
@@ -148,18 +149,20 @@ TEST(PageGolden, LfOnlyCopiesOfTheRealNodelistsAreDamagedUnlessStampedAgain) {
     ASSERT_NE(bytes.find("\r\n"), std::string::npos);
     std::string pages[2];
     std::string stated[2];
+    std::string unstamped_page;
     for (const bool lf : {false, true}) {
       const std::string list = lf ? testing::WithChecksum(WithLfEnds(bytes)) : bytes;
       stated[lf] = list.substr(0, list.find_first_of("\r\n"));
       stated[lf] = stated[lf].substr(stated[lf].rfind(' ') + 1);
       if (lf) {
         Conversion unstamped;
-        unstamped.files.AddFile("REAL.CFG", "Real\ntqwnet\nPAGE.HTM\n");
-        unstamped.files.AddFile("header.txt", "<html>\n");
-        unstamped.files.AddFile("footer.txt", "</html>\n");
+        unstamped.files.AddFile("REAL.CFG", "Real\r\ntqwnet\r\nPAGE.HTM\r\n");
+        unstamped.files.AddFile("header.txt", "<html>\r\n<body>\r\n");
+        unstamped.files.AddFile("footer.txt", "</body>\r\n</html>\r\n");
         unstamped.files.AddFile(name, WithLfEnds(bytes));
         unstamped.Convert("REAL.CFG");
-        EXPECT_EQ(unstamped.status, 80) << "an LF copy with the original's checksum";
+        EXPECT_EQ(unstamped.status, 0) << "an LF copy with the original's checksum";
+        unstamped_page = unstamped.page;
       }
       Conversion run;
       const auto ends = [lf](std::string_view text) {
@@ -183,6 +186,7 @@ TEST(PageGolden, LfOnlyCopiesOfTheRealNodelistsAreDamagedUnlessStampedAgain) {
     ASSERT_NE(number, std::string::npos);
     expected.replace(number + 3, stated[0].size(), stated[1]);
     EXPECT_EQ(pages[1], expected);
+    EXPECT_EQ(unstamped_page, pages[0]);
   }
   EXPECT_EQ(lists, 2);
 }

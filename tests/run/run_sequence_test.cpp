@@ -9,6 +9,7 @@
 #include <new>
 
 #include "run/log_progress.h"
+#include "support/acting_file_system.h"
 #include "support/fake_platform.h"
 #include "support/forwarding_file_system.h"
 #include "support/in_process_run.h"
@@ -42,7 +43,7 @@ TEST(RunSequenceTest, ABreakBeforeTheFirstStepTouchesNothing) {
   MemoryFileSystem& files = fake.memory;
   files.AddFile("tabulon.cfg", "Net\r\nnodelist\r\npage.html\r\n");
   files.AddFile("page.html", "old\r\n");
-  fake.keyboard.pending_break = SIGTERM;
+  fake.breaks.Record(SIGTERM);
   EXPECT_EQ(testing::ConvertOnScreen(fake, "tabulon.cfg"), 128 + SIGTERM);
   EXPECT_EQ(fake.screen.RowText(1).substr(0, 8), "*Break* ");
   EXPECT_EQ(files.Contents("page.html"), "old\r\n");
@@ -54,14 +55,19 @@ TEST(RunSequenceTest, ABreakBeforeTheFirstStepTouchesNothing) {
 // step: the configuration, the page, a template, the search's pattern or the nodelist
 // as found on disk.
 TEST(RunSequenceTest, RunningOutOfMemoryNamesTheFileOfTheStep) {
-  // Out of memory at the open of the input `input`, at the new page's creation, or at
-  // the listing of the nodelist's folder.
+  // Out of memory at the `opening`th open of the input `input`, at the new page's
+  // creation, or at the listing of the nodelist's folder.
   class ShortOfMemory : public ForwardingFileSystem {
    public:
-    ShortOfMemory(MemoryFileSystem& files, std::string_view input, bool create, bool list)
-        : ForwardingFileSystem(files), input_(input), create_(create), list_(list) {}
+    ShortOfMemory(MemoryFileSystem& files, std::string_view input, int opening, bool create,
+                  bool list)
+        : ForwardingFileSystem(files),
+          input_(input),
+          opening_(opening),
+          create_(create),
+          list_(list) {}
     int OpenForReading(std::string_view path, std::unique_ptr<File>& file) override {
-      if (path == input_) throw std::bad_alloc();
+      if (path == input_ && --opening_ == 0) throw std::bad_alloc();
       return ForwardingFileSystem::OpenForReading(path, file);
     }
     int CreateExclusiveAt(Folder& folder, std::string_view name, unsigned mode,
@@ -76,21 +82,25 @@ TEST(RunSequenceTest, RunningOutOfMemoryNamesTheFileOfTheStep) {
 
    private:
     std::string input_;
+    int opening_;
     bool create_;
     bool list_;
   };
   const struct {
     const char* input;
+    int opening;
     bool create;
     bool list;
     const char* named;
   } cases[] = {
-      {"tabulon.cfg", false, false, "tabulon.cfg"},
-      {"", true, false, "page.html"},
-      {"header.txt", false, false, "header.txt"},
-      {"", false, true, "lists/nodelist.*"},
-      {"lists/NODELIST.233", false, false, "lists/NODELIST.233"},
-      {"footer.txt", false, false, "footer.txt"},
+      {"tabulon.cfg", 1, false, false, "tabulon.cfg"},
+      {"", 1, true, false, "page.html"},
+      {"header.txt", 1, false, false, "header.txt"},
+      {"", 1, false, true, "lists/nodelist.*"},
+      // The search opens each candidate to learn when its list was issued.
+      {"lists/NODELIST.233", 1, false, false, "lists/nodelist.*"},
+      {"lists/NODELIST.233", 2, false, false, "lists/NODELIST.233"},
+      {"footer.txt", 1, false, false, "footer.txt"},
   };
   for (const auto& c : cases) {
     MemoryFileSystem memory;
@@ -99,7 +109,7 @@ TEST(RunSequenceTest, RunningOutOfMemoryNamesTheFileOfTheStep) {
     memory.AddFile("footer.txt", "</html>\r\n");
     memory.AddDirectory("lists");
     memory.AddFile("lists/NODELIST.233", ",1,a,b,c,d,9600\r\n");
-    ShortOfMemory files(memory, c.input, c.create, c.list);
+    ShortOfMemory files(memory, c.input, c.opening, c.create, c.list);
     FakePlatform fake(files);
     MemoryLog log;
     LogProgress progress(log);
@@ -107,6 +117,50 @@ TEST(RunSequenceTest, RunningOutOfMemoryNamesTheFileOfTheStep) {
     EXPECT_EQ(log.err, "tabulon: " + std::string(c.named) + ": Out of memory (error 7)\n");
     EXPECT_EQ(memory.Contents("page.html"), std::nullopt) << c.named;
     EXPECT_EQ(memory.OpenHandles(), 0) << c.named;
+  }
+}
+
+// The commit point: a break signal that comes while the new page goes to the disk keeps
+// the old page and ends the run as the break; one that comes once the rename is made
+// finds the run complete. Either way the signal is taken when the hold ends.
+TEST(RunSequenceTest, ABreakAtTheCommitPointKeepsTheOldPageOrFindsTheRunComplete) {
+  using Call = testing::ActingFileSystem::Call;
+  const auto run = [](MemoryFileSystem& memory, Call call, bool with_break) {
+    memory.AddFile("tabulon.cfg", "Net\r\nnodelist\r\npage.html\r\n");
+    memory.AddFile("header.txt", "<html>\r\n");
+    memory.AddFile("footer.txt", "</html>\r\n");
+    memory.AddFile("nodelist.233",
+                   "Zone,1,Zone_One,Here,Jo,1-1,9600\r\n,2,Node,There,Al,1-2,9600\r\n");
+    memory.AddFile("page.html", "old\r\n");
+    testing::ActingFileSystem files(memory);
+    FakePlatform fake(files);
+    if (with_break) files.After(call, [&] { fake.breaks.Arrive(SIGTERM); });
+    const int status = testing::ConvertOnScreen(fake, "tabulon.cfg");
+    EXPECT_EQ(fake.breaks.holds, 0) << "the hold ends";
+    EXPECT_EQ(fake.breaks.Pending(), with_break ? SIGTERM : 0) << "and the signal is taken";
+    return status;
+  };
+  MemoryFileSystem undisturbed;
+  ASSERT_EQ(run(undisturbed, Call::kFileSync, false), 0);
+  const std::string complete = undisturbed.Contents("page.html").value_or("");
+  ASSERT_NE(complete, "old\r\n");
+  struct Case {
+    const char* what;
+    Call call;
+    int status;
+    std::string page;
+  };
+  const Case cases[] = {
+      {"while the new page is flushed, before the rename", Call::kFileSync, 128 + SIGTERM,
+       "old\r\n"},
+      {"right after the rename", Call::kRenameAt, 0, complete},
+      {"while the folder is flushed after the rename", Call::kSyncFolder, 0, complete},
+  };
+  for (const Case& c : cases) {
+    MemoryFileSystem memory;
+    EXPECT_EQ(run(memory, c.call, true), c.status) << c.what;
+    EXPECT_EQ(memory.Contents("page.html"), c.page) << c.what;
+    EXPECT_EQ(memory.Names(), undisturbed.Names()) << c.what << ": no new page left beside it";
   }
 }
 
@@ -176,7 +230,7 @@ TEST(RunSequenceTest, WithALogEachEndIsOneLineWithoutAWait) {
     files.AddDirectory("lists");
     files.AddFile("lists/nodelist.233", nodelist);
     FakePlatform fake(c.no_memory ? static_cast<FileSystem&>(failing) : working);
-    fake.keyboard.pending_break = c.pending_break;
+    fake.breaks.Record(c.pending_break);
     fake.keyboard.prompt_after_break = true;
     FailingLog log(c.taken, c.error);
     LogProgress progress(log);
@@ -219,7 +273,8 @@ TEST(RunSequenceTest, OnTheScreenTheFailureLineFollowsTheWait) {
   MemoryScreen screen;
   WatchingKeyboard keyboard(screen, files);
   FixedClock clock;
-  Platform platform{files, keyboard, clock};
+  FakeBreakSignals breaks;
+  Platform platform{files, keyboard, clock, breaks};
   ScreenProgress progress(screen, keyboard);
   EXPECT_EQ(RunConversion(platform, progress, "tabulon.cfg"), 6);
   EXPECT_EQ(keyboard.row_after_report, "") << "nothing but the report before the wait";

@@ -54,7 +54,7 @@ inline std::unique_ptr<InProcessRun> RunInProcess(const RunFiles& run, int pendi
   auto result = std::make_unique<InProcessRun>();
   result->memory.SetCurrentFolder(folder);
   for (const auto& [name, bytes] : run.files) result->memory.AddFile(name, bytes);
-  result->keyboard.pending_break = pending_break;
+  result->breaks.Record(pending_break);
   result->status = ConvertOnScreen(*result, run.argument);
   return result;
 }

@@ -6,8 +6,10 @@
 #include <unistd.h>
 
 #include <cstdlib>
+#include <ctime>
 #include <filesystem>
 #include <fstream>
+#include <iostream>
 #include <map>
 #include <string>
 
@@ -20,6 +22,7 @@ namespace {
 
 namespace fs = std::filesystem;
 using testing::BatchOptions;
+using testing::BatchResult;
 using testing::RunBatch;
 using testing::WithChecksum;
 
@@ -34,28 +37,71 @@ std::string Week(const std::string& day, const std::string& board) {
                       board + ",Some_Town,Sys_One,1-555-555-0701,9600,CM\r\n\x1a");
 }
 
-bool HaveZip() { return std::system("command -v zip >/dev/null 2>&1") == 0; }
+bool Have(const char* tool) {
+  return std::system(("command -v " + std::string(tool) + " >/dev/null 2>&1").c_str()) == 0;
+}
+bool HaveZip() { return Have("zip"); }
 
-// `list` packed as NODELIST.NNN into a ZIP archive.
-std::string Zipped(const std::string& list, const std::string& member = "NODELIST.358") {
+// `list` packed as `member` by `packer` ("zip -q" or "7z a -bd"), the member stored
+// with the modification time `member_time` (seconds after the epoch).
+std::string Packed(const std::string& list, std::int64_t member_time,
+                   const std::string& packer = "zip -q",
+                   const std::string& member = "NODELIST.358") {
   testing::TempDir dir;
   testing::WriteFile(dir / member, list);
+  testing::SetModified(dir / member, member_time);
   const std::string command =
-      "cd '" + dir.path().string() + "' && zip -q out.zip " + member + " >/dev/null 2>&1";
-  EXPECT_EQ(std::system(command.c_str()), 0);
-  return testing::ReadFile(dir / "out.zip");
+      "cd '" + dir.path().string() + "' && " + packer + " out.a " + member + " >/dev/null 2>&1";
+  EXPECT_EQ(std::system(command.c_str()), 0) << command;
+  return testing::ReadFile(dir / "out.a");
+}
+std::string Zipped(const std::string& list, std::int64_t member_time = 1000) {
+  return Packed(list, member_time);
+}
+
+// The DOS date and time of `seconds` after the epoch in local time, as an unpacker
+// reads them back; `seconds` must be even.
+std::pair<std::uint16_t, std::uint16_t> DosDateTime(std::int64_t seconds) {
+  const std::time_t time = static_cast<std::time_t>(seconds);
+  std::tm local{};
+  localtime_r(&time, &local);
+  return {static_cast<std::uint16_t>((local.tm_year - 80) << 9 | (local.tm_mon + 1) << 5 |
+                                     local.tm_mday),
+          static_cast<std::uint16_t>(local.tm_hour << 11 | local.tm_min << 5 | local.tm_sec / 2)};
+}
+
+// An ARC archive holding `list` stored as NODELIST.358, made at `member_time`: one
+// member header (0x1A, method 2, a 13-byte name, sizes, date, time, CRC) and the end mark.
+std::string Arc(const std::string& list, std::int64_t member_time) {
+  const auto [date, time] = DosDateTime(member_time);
+  const auto put16 = [](std::string& out, std::uint32_t value) {
+    out += static_cast<char>(value & 0xff);
+    out += static_cast<char>(value >> 8 & 0xff);
+  };
+  std::string arc("\x1a\x02NODELIST.358\0", 15);
+  const auto size = static_cast<std::uint32_t>(list.size());
+  put16(arc, size & 0xffff);
+  put16(arc, size >> 16);
+  put16(arc, date);
+  put16(arc, time);
+  put16(arc, 0);  // the CRC-16 of the data: not looked at
+  put16(arc, size & 0xffff);
+  put16(arc, size >> 16);
+  return arc + list + std::string("\x1a\0", 2);
 }
 
 struct Candidate {
   std::string name;
   std::string bytes;
-  std::int64_t modified;  // seconds after the epoch
+  std::int64_t modified;         // seconds after the epoch
+  std::int64_t modified_ns = 0;  // and nanoseconds
 };
 
 struct Outcome {
   int status = -1;
   std::string page;
   std::string err;
+  std::string out;
 };
 
 // A run over the inbound folder `candidates`, beside last night's page.
@@ -68,21 +114,25 @@ Outcome RunOn(const std::vector<Candidate>& candidates) {
   fs::create_directory(dir / "in");
   for (const Candidate& c : candidates) {
     testing::WriteFile(dir / "in" / c.name, c.bytes);
-    testing::SetModified(dir / "in" / c.name, c.modified);
+    testing::SetModified(dir / "in" / c.name, c.modified, c.modified_ns);
   }
   BatchOptions options;
   options.directory = dir.path();
   options.arguments = {"tabulon.cfg"};
   const testing::BatchResult run = RunBatch(options);
-  return {run.status, testing::ReadFile(dir / "page.html"), run.err};
+  return {run.status, testing::ReadFile(dir / "page.html"), run.err, run.out};
 }
 
-TEST(WholeNodelist, TheNewestCandidateIsRead) {
+// An archive's list is as new as the member it holds, whenever the archive arrived:
+// unpacking gives the list the member's time, and the list unpacked is then read.
+TEST(WholeNodelist, TheNewestListIsRead) {
   if (!TABULON_READS_ARCHIVES)
     GTEST_SKIP() << "this build reads no archives (libarchive not found)";
   if (!HaveZip()) GTEST_SKIP() << "zip not found: no archives to put in the folder";
   const std::string last = Week("351", "Last_Week_BBS");
-  const std::string packed = Zipped(Week("358", "Packed_BBS"));
+  const std::string unpacked = Week("358", "Unpacked_BBS");
+  const std::string zipped = Zipped(Week("358", "Packed_BBS"), 2000);
+  const std::int64_t even = 1'700'000'000;  // a DOS time holds even seconds only
   const struct {
     const char* what;
     std::vector<Candidate> candidates;
@@ -97,11 +147,22 @@ TEST(WholeNodelist, TheNewestCandidateIsRead) {
       {"equal times: the greater name, bytewise",
        {{"NODELIST.358", Week("358", "Upper_BBS"), 1000}, {"nodelist.351", last, 1000}},
        "Last Week BBS"},
-      {"the archive newer",
-       {{"NODELIST.Z58", packed, 2000}, {"NODELIST.351", last, 1000}},
+      {"times in one second are equal: the greater name",
+       {{"nodelist.358", Week("358", "Later_In_The_Second_BBS"), 1000, 900'000'000},
+        {"nodelist.359", Week("359", "Greater_Name_BBS"), 1000, 100'000'000}},
+       "Greater Name BBS"},
+      {"the archive's member newer",
+       {{"NODELIST.Z58", zipped, 500}, {"NODELIST.351", last, 1000}},
        "Packed BBS"},
-      {"the unpacked list newer",
-       {{"NODELIST.Z58", packed, 2000}, {"NODELIST.358", Week("358", "Unpacked_BBS"), 2001}},
+      {"the unpacked list newer than the member",
+       {{"NODELIST.Z58", zipped, 9000}, {"NODELIST.358", unpacked, 2001}},
+       "Unpacked BBS"},
+      {"the list unpacked beside its archive, which arrived later",
+       {{"NODELIST.Z58", zipped, 9000}, {"NODELIST.358", unpacked, 2000, 500'000'000}},
+       "Unpacked BBS"},
+      {"an ARC archive's list unpacked beside it",
+       {{"NODELIST.A58", Arc(Week("358", "Arc_BBS"), even), even + 60},
+        {"NODELIST.358", unpacked, even}},
        "Unpacked BBS"},
   };
   for (const auto& c : cases) {
@@ -109,6 +170,19 @@ TEST(WholeNodelist, TheNewestCandidateIsRead) {
     const Outcome run = RunOn(c.candidates);
     EXPECT_EQ(run.status, 0) << run.err;
     EXPECT_NE(run.page.find(std::string("<td>") + c.read + "</td>"), std::string::npos) << run.page;
+  }
+  if (!Have("7z")) {
+    std::cout << "7z not found: the 7-Zip case is skipped\n";
+    return;
+  }
+  const std::string seven = Packed(Week("358", "Seven_BBS"), 2000, "7z a -bd -t7z");
+  for (const std::int64_t list_time : {1999, 2000, 2001}) {
+    SCOPED_TRACE("a 7-Zip member of 2000, the list unpacked of " + std::to_string(list_time));
+    const Outcome run =
+        RunOn({{"NODELIST.Z58", seven, 9000}, {"NODELIST.358", unpacked, list_time}});
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_NE(run.page.find(list_time < 2000 ? "<td>Seven BBS</td>" : "<td>Unpacked BBS</td>"),
+              std::string::npos);
   }
 }
 
@@ -145,6 +219,92 @@ TEST(WholeNodelist, WhatIsNoWholeListKeepsTheOldPageWith80) {
   }
 }
 
+// An archive's member is read to its end, past data after the list's 0x1A, so that its
+// own checks run: a byte changed before the 0x1A of a list that states no checksum is
+// caught by the archive's CRC alone.
+TEST(WholeNodelist, AnArchivesOwnChecksRunToItsMembersEnd) {
+  if (!TABULON_READS_ARCHIVES)
+    GTEST_SKIP() << "this build reads no archives (libarchive not found)";
+  if (!HaveZip()) GTEST_SKIP() << "zip not found: no archives to put in the folder";
+  // More after the 0x1A than any read of the list asks for at once.
+  std::string list = Week("358", "This_Week_BBS");
+  for (int i = 0; i < 20000; ++i) list += "data after the end\r\n";
+  list.replace(list.find(" : "), 8, "");  // no checksum stated
+  struct Packer {
+    const char* command;
+    std::size_t data;  // where a stored member's data begin
+  };
+  std::vector<Packer> packers = {{"zip -q -0", 30 + std::string("NODELIST.358").size()}};
+  if (Have("7z")) packers.push_back({"7z a -bd -t7z -mx0", 32});
+  for (const Packer& packer : packers) {
+    SCOPED_TRACE(packer.command);
+    const std::string intact = Packed(list, 2000, packer.command);
+    std::string flipped = intact;
+    const std::size_t at = flipped.find("This_Week_BBS");
+    ASSERT_NE(at, std::string::npos) << "the member is not stored";
+    ASSERT_GE(at, packer.data);
+    flipped[at] = 't';
+    Outcome run = RunOn({{"NODELIST.Z58", intact, 3000}});
+    EXPECT_EQ(run.status, 0) << run.err;
+    run = RunOn({{"NODELIST.Z58", flipped, 3000}});
+    EXPECT_EQ(run.status, 80) << run.err;
+    EXPECT_EQ(run.page, kOldPage);
+    EXPECT_NE(run.err.find("in/NODELIST.Z58, line 4: Damaged nodelist (error 80): "),
+              std::string::npos)
+        << run.err;
+    EXPECT_NE(run.err.find("bad CRC"), std::string::npos) << run.err;
+  }
+}
+
+// An archive library that cannot be loaded: the loader's own reason is told, and a
+// lack of memory to load it is the run's error 7, never "not installed".
+TEST(WholeNodelist, ALibraryThatCannotBeLoadedSaysWhy) {
+  if (!TABULON_READS_ARCHIVES)
+    GTEST_SKIP() << "this build reads no archives (libarchive not found)";
+  if (!HaveZip()) GTEST_SKIP() << "zip not found: no archives to put in the folder";
+  const std::string zipped = Zipped(Week("358", "Packed_BBS"));
+  testing::TempDir lib;
+  testing::WriteFile(lib / TABULON_LIBARCHIVE_SONAME, "not a library\n");
+  testing::TempDir dir;
+  testing::WriteFiles(dir.path(), {{"tabulon.cfg", "Corvale Net\r\nnodelist\r\npage.html\r\n"},
+                                   {"header.txt", "<html>\r\n"},
+                                   {"footer.txt", "</html>\r\n"},
+                                   {"nodelist.z58", zipped}});
+  BatchOptions options;
+  options.directory = dir.path();
+  options.arguments = {"tabulon.cfg"};
+  options.environment = {"LD_LIBRARY_PATH=" + lib.path().string()};
+  BatchResult run = RunBatch(options);
+  EXPECT_EQ(run.status, 73);
+  // The loader's reason names the file it tried.
+  EXPECT_NE(
+      run.err.find("could not be loaded (" + (lib / TABULON_LIBARCHIVE_SONAME).string() + ": "),
+      std::string::npos)
+      << run.err;
+  // From the least address space a plain list needs up to what the library needs.
+  testing::WriteFile(dir / "nodelist.z58", Week("358", "Plain_BBS"));
+  options.environment.clear();
+  rlim_t limit = 4 << 20;
+  for (; limit <= (rlim_t{256} << 20); limit += 1 << 20) {
+    options.address_space_limit = limit;
+    if (RunBatch(options).status == 0) break;
+  }
+  if (limit > (rlim_t{256} << 20))
+    GTEST_SKIP() << "the program does not run in 256 MiB of address space (a sanitized build)";
+  testing::WriteFile(dir / "nodelist.z58", zipped);
+  int short_of_memory = 0;
+  for (; limit <= (rlim_t{256} << 20); limit += 1 << 20) {
+    options.address_space_limit = limit;
+    run = RunBatch(options);
+    if (run.status == 0) break;
+    EXPECT_EQ(run.status, 7) << limit << ": " << run.err;
+    EXPECT_EQ(run.err.find("terminate called"), std::string::npos) << limit;
+    ++short_of_memory;
+  }
+  EXPECT_EQ(run.status, 0) << "the archive is read with memory enough";
+  EXPECT_GT(short_of_memory, 0) << "no limit between a plain list's and an archive's";
+}
+
 // The run of a sysop's nightly job on the inbound folder: this week's archive, last
 // week's list and a cut download of this week's list.
 TEST(WholeNodelist, AnInboundFolderGivesTheArchivesListOrKeepsTheOldPage) {
@@ -152,12 +312,16 @@ TEST(WholeNodelist, AnInboundFolderGivesTheArchivesListOrKeepsTheOldPage) {
     GTEST_SKIP() << "this build reads no archives (libarchive not found)";
   if (!HaveZip()) GTEST_SKIP() << "zip not found: no archives to put in the folder";
   const std::string week = Week("358", "This_Week_BBS");
-  const Candidate archive{"NODELIST.Z58", Zipped(week), 3000};
+  const Candidate archive{"NODELIST.Z58", Zipped(week, 3000), 3000};
   const Candidate last{"NODELIST.351", Week("351", "Last_Week_BBS"), 1000};
   Candidate cut{"NODELIST.358", week.substr(0, week.size() - 40), 2000};
   Outcome run = RunOn({archive, last, cut});
   EXPECT_EQ(run.status, 0) << run.err;
   EXPECT_NE(run.page.find("<td>This Week BBS</td>"), std::string::npos);
+  // The log names the list published: the archive and its member.
+  EXPECT_NE(run.out.find("\nin/NODELIST.Z58 (NODELIST.358) -> page.html: 1 zone, 1 host, 1 node"),
+            std::string::npos)
+      << run.out;
   cut.modified = 4000;
   run = RunOn({archive, last, cut});
   EXPECT_EQ(run.status, 80);

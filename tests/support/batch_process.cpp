@@ -51,11 +51,13 @@ std::string Slurp(const fs::path& path) {
     rlimit limit{*o.address_space_limit, *o.address_space_limit};
     setrlimit(RLIMIT_AS, &limit);
   }
+  if (o.account && (setgroups(o.account->groups.size(), o.account->groups.data()) != 0 ||
+                    setgid(o.account->gid) != 0 || setuid(o.account->uid) != 0))
+    _exit(125);
   // The test's own signal settings are not the program's to inherit.
   if (o.umask) umask(*o.umask);
-  if (o.user &&
-      (setgroups(0, nullptr) != 0 || setgid(o.user->second) != 0 || setuid(o.user->first) != 0))
-    _exit(125);
+  if (o.user && (setgroups(0, nullptr) != 0 || setgid(o.group) != 0 || setuid(*o.user) != 0))
+    _exit(126);
   sigset_t none;
   sigemptyset(&none);
   sigprocmask(SIG_SETMASK, &none, nullptr);

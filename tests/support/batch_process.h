@@ -10,7 +10,6 @@
 #include <filesystem>
 #include <optional>
 #include <string>
-#include <utility>
 #include <vector>
 
 namespace tabulon::testing {
@@ -27,10 +26,18 @@ struct BatchOptions {
   std::optional<rlim_t> file_size_limit;      // RLIMIT_FSIZE, in bytes
   std::optional<rlim_t> address_space_limit;  // RLIMIT_AS, in bytes
   std::optional<mode_t> umask;                // the test's own when unset
-  // The account the program runs as (root's groups dropped); the test's own when unset.
-  std::optional<std::pair<uid_t, gid_t>> user;
-  std::vector<std::string> environment;  // NAME=value, added to the test's own
+  std::vector<std::string> environment;       // NAME=value, added to the test's own
+  std::optional<uid_t> user;                  // run as this user and group (root only)
+  gid_t group = 0;
   std::string program = TABULON_PROGRAM;
+  // The account the program runs as (a root test only): its user, its group and the
+  // other groups it is in. The test's own when unset.
+  struct Account {
+    uid_t uid = 0;
+    gid_t gid = 0;
+    std::vector<gid_t> groups;
+  };
+  std::optional<Account> account;
 };
 
 class BatchProcess {

@@ -1,6 +1,6 @@
 // A platform of stand-ins, assembled in one place for tests, the fuzzer and the
 // benchmarks: files in memory (or the file system given), an in-memory screen, a
-// keyboard that never waits and a fixed date.
+// keyboard that never waits, breaks that come when told and a fixed date.
 #pragma once
 
 #include "platform/clock.h"
@@ -17,7 +17,7 @@ struct FakePlatform {
   FakePlatform() : FakePlatform(memory) {}
   // Over `files`; `memory` is left unused.
   explicit FakePlatform(FileSystem& files, Date today = {2001, 3, 7})
-      : clock(today), platform{files, keyboard, clock} {}
+      : clock(today), platform{files, keyboard, clock, breaks} {}
   FakePlatform(const FakePlatform&) = delete;
   FakePlatform& operator=(const FakePlatform&) = delete;
 
@@ -25,6 +25,7 @@ struct FakePlatform {
   MemoryScreen screen;
   FakeKeyboard keyboard;
   FixedClock clock;
+  FakeBreakSignals breaks;
   Platform platform;
 };
 

@@ -1,12 +1,13 @@
-// Stand-ins for the keyboard, the clock and the log: a date you set, keys you press,
-// breaks you raise, the log's lines kept. Tests and the fuzzer wire them in; nothing
-// here waits.
+// Stand-ins for the keyboard, the clock, the break signals and the log: a date you set,
+// keys you press, breaks you raise, the log's lines kept. Tests and the fuzzer wire them
+// in; nothing here waits.
 #pragma once
 
 #include <chrono>
 #include <string>
 #include <vector>
 
+#include "platform/break_signals.h"
 #include "platform/clock.h"
 #include "platform/keyboard.h"
 #include "platform/log.h"
@@ -25,14 +26,39 @@ class FixedClock : public Clock {
 class FakeKeyboard : public Keyboard {
  public:
   void WaitForKeyOrTimeout(std::chrono::seconds limit) override { waits.push_back(limit); }
-  int PendingBreak() override { return pending_break; }
   bool CanPromptAfterBreak() override { return prompt_after_break; }
   void WaitForAnyKey() override { ++any_key_waits; }
 
   std::vector<std::chrono::seconds> waits;  // every report wait, with its limit
-  int pending_break = 0;
   bool prompt_after_break = false;
   int any_key_waits = 0;
+};
+
+// Breaks as the process's signals come: Arrive is a signal coming now, kept waiting
+// while a hold lasts and recorded at its release.
+class FakeBreakSignals : public BreakSignals {
+ public:
+  void Record(int signal) override {
+    if (pending == 0) pending = signal;
+  }
+  int Pending() override { return pending != 0 ? pending : held; }
+  void Hold() override { ++holds; }
+  void Release() override {
+    if (--holds > 0 || held == 0) return;
+    Record(held);
+    held = 0;
+  }
+  void Arrive(int signal) {
+    if (holds == 0) {
+      Record(signal);
+    } else if (held == 0) {
+      held = signal;
+    }
+  }
+
+  int pending = 0;  // the recorded break
+  int held = 0;     // a signal that came during the hold
+  int holds = 0;    // holds begun and not released
 };
 
 // Each stream's lines, every one ended with LF. A stream given an error (errno) takes

@@ -4,7 +4,9 @@
 
 #include "files/input_file.h"
 #include "platform/posix_file_system.h"
+#include "support/fakes.h"
 #include "support/memory_file_system.h"
+#include "support/nodelist_checksum.h"
 #include "support/temp_dir.h"
 
 namespace tabulon::testing {
@@ -22,6 +24,9 @@ class PosixFileSystemWorld : public FileSystemWorld {
   int OpenFiles() override { return Descriptors() - open_at_start_; }
   void Dir(const std::string& path) override { fs::create_directory(path); }
   void File(const std::string& path, std::string_view bytes) override { WriteFile(path, bytes); }
+  void SetModified(const std::string& path, std::int64_t seconds) override {
+    testing::SetModified(path, seconds);
+  }
   std::optional<std::string> Bytes(const std::string& path) override {
     if (!fs::is_regular_file(fs::symlink_status(path))) return std::nullopt;
     return testing::ReadFile(path);
@@ -57,6 +62,9 @@ class MemoryFileSystemWorld : public FileSystemWorld {
   void File(const std::string& path, std::string_view bytes) override {
     files_.AddFile(path, bytes);
   }
+  void SetModified(const std::string& path, std::int64_t seconds) override {
+    files_.SetModified(path, seconds * 1'000'000'000);
+  }
   std::optional<std::string> Bytes(const std::string& path) override {
     return files_.Contents(path);
   }
@@ -76,7 +84,8 @@ class MemoryFileSystemWorld : public FileSystemWorld {
 }  // namespace
 
 std::string FileSystemWorld::ReadFile(std::string_view path) {
-  const std::unique_ptr<FileSource> source = OpenInputFile(files(), path);
+  FakeBreakSignals breaks;
+  const std::unique_ptr<FileSource> source = OpenInputFile(files(), breaks, path);
   std::string bytes;
   char buffer[7];  // small, so that reads come in several pieces
   while (const std::size_t got = source->Read(buffer, sizeof buffer)) bytes.append(buffer, got);

@@ -2,6 +2,7 @@
 // directory made the current one) or in memory, so file tests run on both alike.
 #pragma once
 
+#include <cstdint>
 #include <memory>
 #include <optional>
 #include <string>
@@ -18,6 +19,8 @@ class FileSystemWorld {
   virtual FileSystem& files() = 0;
   virtual void Dir(const std::string& path) = 0;
   virtual void File(const std::string& path, std::string_view bytes) = 0;
+  // Sets the modification time of `path` to `seconds` after the epoch.
+  virtual void SetModified(const std::string& path, std::int64_t seconds) = 0;
   // The bytes of the entry named exactly `path`, if it is a file.
   virtual std::optional<std::string> Bytes(const std::string& path) = 0;
   // The files the file system under test holds open now, beyond those it held when

@@ -11,35 +11,39 @@
 #include "files/output_page.h"
 #include "files/output_writer.h"
 #include "platform/file_system.h"
+#include "support/fakes.h"
 #include "support/plain_lists_only.h"
 
 namespace tabulon::testing {
 
 struct FilesRun {
   explicit FilesRun(FileSystem& files_in, std::size_t page_buffer = kPageBufferSize)
-      : files(files_in), page(files_in, page_buffer) {}
+      : files(files_in), page(files_in, breaks, page_buffer) {}
 
   // The configuration ConfigPath names.
-  void Configure() { LoadConfiguration(files, state); }
+  void Configure() { LoadConfiguration(files, breaks, state); }
   // The checks on OutputPath, trimmed.
   void Check() { CheckOutput(page, EffectiveOutputName(state.OutputPath), state.ConfigPath); }
   // The new page made, and the header copied into it.
   void Header() {
     page.Open();
-    CopyTemplate(files, kHeaderTemplate, page, state.OutLine);
+    CopyTemplate(files, breaks, kHeaderTemplate, page, state.OutLine);
   }
   // The footer copied, and the page put in place.
   void Footer() {
-    CopyTemplate(files, kFooterTemplate, page, state.OutLine);
+    CopyTemplate(files, breaks, kFooterTemplate, page, state.OutLine);
     warnings = page.Complete();
   }
-  void Locate() { LocateNodelist(files, page.Skips(), state, nodelist); }
+  void Locate(const ArchiveReader& archives = PlainListsOnly()) {
+    LocateNodelist(files, breaks, archives, page.Skips(), state, nodelist);
+  }
   void Open(const ArchiveReader& archives = PlainListsOnly()) {
-    OpenNodelist(files, page, state, nodelist, archives);
+    OpenNodelist(files, breaks, archives, page, state, nodelist);
   }
   void ReadLine() { ReadListLine(state, nodelist); }
 
   FileSystem& files;
+  FakeBreakSignals breaks;  // none comes unless a test records one
   RunState state;
   NodelistInHand nodelist;
   std::vector<PageWarning> warnings;  // what Footer found wrong after the page was in place

@@ -51,6 +51,18 @@ class ForwardingFileSystem : public FileSystem {
   unsigned Umask() override { return inner_.Umask(); }
   std::uint32_t UserId() override { return inner_.UserId(); }
   int CurrentFolder(std::string& path) override { return inner_.CurrentFolder(path); }
+  int ListFolderAt(Folder& folder, std::vector<std::string>& names) override {
+    return inner_.ListFolderAt(folder, names);
+  }
+  int GetDefaultAclAt(Folder& folder, std::string& acl) override {
+    return inner_.GetDefaultAclAt(folder, acl);
+  }
+  std::uint32_t GroupId() override { return inner_.GroupId(); }
+  int Groups(std::vector<std::uint32_t>& groups) override { return inner_.Groups(groups); }
+  int UserName(std::uint32_t uid, std::string& name) override { return inner_.UserName(uid, name); }
+  int GroupName(std::uint32_t gid, std::string& name) override {
+    return inner_.GroupName(gid, name);
+  }
 
   // The calls on a file this one opened; `created`: the file is one it made.
   virtual int FileRead(File& file, char* buffer, std::size_t size, std::size_t& got) {
@@ -68,6 +80,8 @@ class ForwardingFileSystem : public FileSystem {
   virtual int FileChangeOwner(File& file, std::int64_t uid, std::int64_t gid) {
     return file.ChangeOwner(uid, gid);
   }
+  virtual int FileGetAccessAcl(File& file, std::string& acl) { return file.GetAccessAcl(acl); }
+  virtual int FileTryLock(File& file) { return file.TryLock(); }
   virtual void FileClosed(bool /*created*/) {}
 
  protected:
@@ -101,9 +115,10 @@ class ForwardingFileSystem : public FileSystem {
     int ChangeOwner(std::int64_t uid, std::int64_t gid) override {
       return owner_.FileChangeOwner(*inner_, uid, gid);
     }
-    int GetAccessAcl(std::string& acl) override { return inner_->GetAccessAcl(acl); }
+    int GetAccessAcl(std::string& acl) override { return owner_.FileGetAccessAcl(*inner_, acl); }
     int SetAccessAcl(std::string_view acl) override { return inner_->SetAccessAcl(acl); }
     int ClearNonBlocking() override { return inner_->ClearNonBlocking(); }
+    int TryLock() override { return owner_.FileTryLock(*inner_); }
 
    private:
     ForwardingFileSystem& owner_;

@@ -33,7 +33,16 @@ struct MemoryFileSystem::Node {
   std::uint32_t uid = 0;
   std::uint32_t gid = 0;
   std::optional<std::string> acl;
+  std::optional<std::string> default_acl;
+  const File* lock_holder = nullptr;  // the open file that holds the node's lock
   std::int64_t modified_ns = 0;
+  std::int64_t changed_ns = 0;  // moved on by every change, as the kernel's change time
+
+  // The bytes were written: both times move on.
+  void Written() {
+    ++modified_ns;
+    ++changed_ns;
+  }
 
   FileStat Stat() const {
     FileStat stat;
@@ -44,6 +53,7 @@ struct MemoryFileSystem::Node {
     stat.gid = gid;
     stat.size = static_cast<std::int64_t>(bytes.size());
     stat.modified_ns = modified_ns;
+    stat.changed_ns = changed_ns;
     return stat;
   }
 };
@@ -54,7 +64,10 @@ class MemoryFileSystem::MemoryFile : public File {
       : owner_(owner), node_(std::move(node)), writable_(writable) {
     ++owner_.open_files_;
   }
-  ~MemoryFile() override { --owner_.open_files_; }
+  ~MemoryFile() override {
+    if (node_->lock_holder == this) node_->lock_holder = nullptr;
+    --owner_.open_files_;
+  }
 
   int Read(char* buffer, std::size_t size, std::size_t& got) override {
     got = 0;
@@ -77,12 +90,13 @@ class MemoryFileSystem::MemoryFile : public File {
               node_->bytes.begin() + static_cast<std::ptrdiff_t>(position_));
     position_ = end;
     written = bytes.size();
-    ++node_->modified_ns;
+    node_->Written();
     return 0;
   }
   int Truncate(std::int64_t size) override {
     if (!writable_) return EINVAL;
     node_->bytes.resize(static_cast<std::size_t>(size));
+    node_->Written();
     return 0;
   }
   int Seek(std::int64_t offset, int whence, std::int64_t& position) override {
@@ -104,12 +118,13 @@ class MemoryFileSystem::MemoryFile : public File {
   int ChangeMode(unsigned mode) override {
     if (owner_.user_ != 0 && node_->uid != owner_.user_) return EPERM;
     node_->mode = mode & 07777;
+    ++node_->changed_ns;
     return 0;
   }
   int ChangeOwner(std::int64_t uid, std::int64_t gid) override {
     const bool owner_change = uid != -1 && static_cast<std::uint32_t>(uid) != node_->uid;
     const auto member = [&](std::int64_t group) {
-      return group == -1 || group == owner_.user_ ||
+      return group == -1 || group == owner_.user_ || group == node_->gid ||
              std::find(owner_.groups_.begin(), owner_.groups_.end(), group) != owner_.groups_.end();
     };
     // As on Linux: only root gives a file away; the owner may give it a group of its own.
@@ -117,6 +132,7 @@ class MemoryFileSystem::MemoryFile : public File {
       return EPERM;
     if (uid != -1) node_->uid = static_cast<std::uint32_t>(uid);
     if (gid != -1) node_->gid = static_cast<std::uint32_t>(gid);
+    ++node_->changed_ns;
     return 0;
   }
   int GetAccessAcl(std::string& acl) override {
@@ -130,6 +146,11 @@ class MemoryFileSystem::MemoryFile : public File {
     return 0;
   }
   int ClearNonBlocking() override { return 0; }
+  int TryLock() override {
+    if (node_->lock_holder != nullptr && node_->lock_holder != this) return EWOULDBLOCK;
+    node_->lock_holder = this;
+    return 0;
+  }
 
  private:
   MemoryFileSystem& owner_;
@@ -223,7 +244,7 @@ void MemoryFileSystem::AddDirectory(std::string_view path) {
 void MemoryFileSystem::AddFile(std::string_view path, std::string_view bytes) {
   if (Entry* existing = Find(Normalise(path)); existing != nullptr && !existing->node->directory) {
     existing->node->bytes = bytes;  // rewritten in place, as a file written again
-    ++existing->node->modified_ns;
+    existing->node->Written();
     return;
   }
   entries_.push_back(Entry{Normalise(path), NewNode(false, 0666 & ~umask_)});
@@ -241,12 +262,24 @@ void MemoryFileSystem::SetOwner(std::string_view path, std::uint32_t uid, std::u
   }
 }
 
+void MemoryFileSystem::SetModified(std::string_view path, std::int64_t modified_ns) {
+  if (Entry* entry = Find(Normalise(path))) {
+    entry->node->modified_ns = modified_ns;
+    ++entry->node->changed_ns;
+  }
+}
+
 void MemoryFileSystem::SetMode(std::string_view path, unsigned mode) {
   if (Entry* entry = Find(Normalise(path))) entry->node->mode = mode & 07777;
 }
 
 void MemoryFileSystem::SetAcl(std::string_view path, std::string_view acl) {
   if (Entry* entry = Find(Normalise(path))) entry->node->acl = std::string(acl);
+}
+
+void MemoryFileSystem::SetDefaultAcl(std::string_view path, std::string_view acl) {
+  std::shared_ptr<Node> node;
+  if (Look(Normalise(path), node) == 0) node->default_acl = std::string(acl);
 }
 
 std::optional<std::string> MemoryFileSystem::Contents(std::string_view path) const {
@@ -354,6 +387,8 @@ int MemoryFileSystem::CreateExclusiveAt(Folder& folder, std::string_view name, u
   if (const int missing = Look(std::string(Parent(path)), parent); missing != 0) return missing;
   if (open_files_ >= kMaxHandles) return EMFILE;
   entries_.push_back(Entry{path, NewNode(false, mode & ~umask_)});
+  // As on Linux: in a folder with the setgid bit a new file takes the folder's group.
+  if ((parent->mode & 02000) != 0) entries_.back().node->gid = parent->gid;
   file = std::make_unique<MemoryFile>(*this, entries_.back().node, true);
   return 0;
 }
@@ -382,6 +417,33 @@ int MemoryFileSystem::UnlinkAt(Folder& folder, std::string_view name) {
   if (const int error = Look(path, node); error != 0) return error;
   if (node->directory) return EISDIR;
   entries_.erase(entries_.begin() + (Find(path) - entries_.data()));
+  return 0;
+}
+
+int MemoryFileSystem::ListFolderAt(Folder& folder, std::vector<std::string>& names) {
+  return ListFolder(static_cast<MemoryFolder&>(folder).path, names);
+}
+
+int MemoryFileSystem::GetDefaultAclAt(Folder& folder, std::string& acl) {
+  std::shared_ptr<Node> node;
+  if (const int error = Look(static_cast<MemoryFolder&>(folder).path, node); error != 0)
+    return error;
+  if (!node->default_acl) return ENODATA;
+  acl = *node->default_acl;
+  return 0;
+}
+
+int MemoryFileSystem::UserName(std::uint32_t uid, std::string& name) {
+  const auto found = user_names_.find(uid);
+  if (found == user_names_.end()) return ENOENT;
+  name = found->second;
+  return 0;
+}
+
+int MemoryFileSystem::GroupName(std::uint32_t gid, std::string& name) {
+  const auto found = group_names_.find(gid);
+  if (found == group_names_.end()) return ENOENT;
+  name = found->second;
   return 0;
 }
 

@@ -5,6 +5,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <map>
 #include <memory>
 #include <optional>
 #include <string>
@@ -30,6 +31,8 @@ class MemoryFileSystem : public FileSystem {
   // Gives the entry named exactly `path` an owner and group, or its full mode (07777).
   void SetOwner(std::string_view path, std::uint32_t uid, std::uint32_t gid);
   void SetMode(std::string_view path, unsigned mode);
+  // Sets the modification time, as touch does; the change time moves on.
+  void SetModified(std::string_view path, std::int64_t modified_ns);
   void SetAcl(std::string_view path, std::string_view acl);
   // Total bytes all files may hold; a write past it is short ("disk full").
   void SetCapacity(std::size_t bytes) { capacity_ = bytes; }
@@ -39,6 +42,11 @@ class MemoryFileSystem : public FileSystem {
   void SetUser(std::uint32_t uid) { user_ = uid; }
   // The groups the user belongs to beside its own (a group of the user's number).
   void SetGroups(std::vector<std::uint32_t> groups) { groups_ = std::move(groups); }
+  // A folder's default ACL: held and answered, not applied to the files made in it.
+  void SetDefaultAcl(std::string_view path, std::string_view acl);
+  // The names the account and group databases give to numbers (none at the start).
+  void NameUser(std::uint32_t uid, std::string name) { user_names_[uid] = std::move(name); }
+  void NameGroup(std::uint32_t gid, std::string name) { group_names_[gid] = std::move(name); }
 
   // The bytes of the file `path` names exactly, if it exists.
   std::optional<std::string> Contents(std::string_view path) const;
@@ -74,6 +82,16 @@ class MemoryFileSystem : public FileSystem {
     return 0;
   }
 
+  int ListFolderAt(Folder& folder, std::vector<std::string>& names) override;
+  int GetDefaultAclAt(Folder& folder, std::string& acl) override;
+  std::uint32_t GroupId() override { return user_; }
+  int Groups(std::vector<std::uint32_t>& groups) override {
+    groups = groups_;
+    return 0;
+  }
+  int UserName(std::uint32_t uid, std::string& name) override;
+  int GroupName(std::uint32_t gid, std::string& name) override;
+
   struct Node;  // what a file or folder holds, shared with its open files
   class MemoryFile;
 
@@ -103,6 +121,8 @@ class MemoryFileSystem : public FileSystem {
   std::uint32_t user_ = 1000;
   std::string current_folder_ = "/memory";
   std::vector<std::uint32_t> groups_;
+  std::map<std::uint32_t, std::string> user_names_;
+  std::map<std::uint32_t, std::string> group_names_;
 };
 
 }  // namespace tabulon

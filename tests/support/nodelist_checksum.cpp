@@ -41,8 +41,10 @@ std::string WithChecksum(std::string_view nodelist) {
   return out;
 }
 
-void SetModified(const std::filesystem::path& path, std::int64_t seconds) {
-  const timespec times[2] = {{static_cast<time_t>(seconds), 0}, {static_cast<time_t>(seconds), 0}};
+void SetModified(const std::filesystem::path& path, std::int64_t seconds,
+                 std::int64_t nanoseconds) {
+  const timespec time{static_cast<time_t>(seconds), static_cast<long>(nanoseconds)};
+  const timespec times[2] = {time, time};
   if (::utimensat(AT_FDCWD, path.c_str(), times, 0) != 0)
     throw std::runtime_error("utimensat failed on " + path.string());
 }

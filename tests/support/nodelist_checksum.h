@@ -17,7 +17,9 @@ std::uint16_t XmodemCrc(std::string_view bytes);
 // unchanged when line 1 ends in no such number.
 std::string WithChecksum(std::string_view nodelist);
 
-// Sets the file's modification time to `seconds` after the epoch (utimensat).
-void SetModified(const std::filesystem::path& path, std::int64_t seconds);
+// Sets the file's modification time to `seconds` and `nanoseconds` after the epoch
+// (utimensat).
+void SetModified(const std::filesystem::path& path, std::int64_t seconds,
+                 std::int64_t nanoseconds = 0);
 
 }  // namespace tabulon::testing

@@ -13,8 +13,8 @@ namespace tabulon::testing {
 class PlainListsOnly : public ArchiveReader {
  public:
   ArchiveKind KindOf(std::string_view) const override { return ArchiveKind::kNone; }
-  std::unique_ptr<ByteSource> OpenMember(ByteSource&, std::string_view,
-                                         std::string_view) const override {
+  std::unique_ptr<MemberSource> OpenMember(ByteSource&, std::string_view,
+                                           std::string_view) const override {
     throw std::logic_error("a plain list has no member to open");
   }
 };

@@ -1,4 +1,4 @@
-#include "faults/failing_file_system.h"
+#include "support/failing_file_system.h"
 
 #include <cerrno>
 
@@ -48,6 +48,12 @@ int FailingFileSystem::UnlinkAt(Folder& folder, std::string_view name) {
 int FailingFileSystem::SyncFolder(Folder& folder) {
   return Fails() ? EIO : ForwardingFileSystem::SyncFolder(folder);
 }
+int FailingFileSystem::ListFolderAt(Folder& folder, std::vector<std::string>& names) {
+  return Fails() ? EIO : ForwardingFileSystem::ListFolderAt(folder, names);
+}
+int FailingFileSystem::GetDefaultAclAt(Folder& folder, std::string& acl) {
+  return Fails() ? EIO : ForwardingFileSystem::GetDefaultAclAt(folder, acl);
+}
 int FailingFileSystem::FileRead(File& file, char* buffer, std::size_t size, std::size_t& got) {
   got = 0;
   return Fails() ? EIO : ForwardingFileSystem::FileRead(file, buffer, size, got);
@@ -70,6 +76,12 @@ int FailingFileSystem::FileChangeMode(File& file, unsigned mode) {
 }
 int FailingFileSystem::FileChangeOwner(File& file, std::int64_t uid, std::int64_t gid) {
   return Fails() ? EIO : ForwardingFileSystem::FileChangeOwner(file, uid, gid);
+}
+int FailingFileSystem::FileGetAccessAcl(File& file, std::string& acl) {
+  return Fails() ? EIO : ForwardingFileSystem::FileGetAccessAcl(file, acl);
+}
+int FailingFileSystem::FileTryLock(File& file) {
+  return Fails() ? EIO : ForwardingFileSystem::FileTryLock(file);
 }
 
 }  // namespace tabulon::testing

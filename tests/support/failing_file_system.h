@@ -30,6 +30,8 @@ class FailingFileSystem : public ForwardingFileSystem {
   int RenameAt(Folder& folder, std::string_view from, std::string_view to) override;
   int UnlinkAt(Folder& folder, std::string_view name) override;
   int SyncFolder(Folder& folder) override;
+  int ListFolderAt(Folder& folder, std::vector<std::string>& names) override;
+  int GetDefaultAclAt(Folder& folder, std::string& acl) override;
 
   int FileRead(File& file, char* buffer, std::size_t size, std::size_t& got) override;
   int FileWrite(File& file, std::string_view bytes, std::size_t& written) override;
@@ -38,6 +40,8 @@ class FailingFileSystem : public ForwardingFileSystem {
   int FileStat(File& file, tabulon::FileStat& stat) override;
   int FileChangeMode(File& file, unsigned mode) override;
   int FileChangeOwner(File& file, std::int64_t uid, std::int64_t gid) override;
+  int FileGetAccessAcl(File& file, std::string& acl) override;
+  int FileTryLock(File& file) override;
 
  private:
   bool Fails();  // counts a call; true when it is the failing one
