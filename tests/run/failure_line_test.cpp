@@ -104,6 +104,16 @@ TEST(FailureLine, SaysWhatFailedWhereAndWhy) {
        75,
        "tabulon: conf: Path/File access error (error 75): Permission denied; this folder may not "
        "be searched, so conf/tabulon.cfg cannot be reached\n"},
+      {"an inbound folder that may not be listed", Needs::kJobUser,
+       "Brightwater Net\r\nin/nodelist\r\npage.html\r\n",
+       [](const fs::path& dir) {
+         fs::create_directory(dir / "in");
+         fs::rename(dir / "nodelist.233", dir / "in" / "nodelist.233");
+         fs::permissions(dir / "in", fs::perms(0311));
+       },
+       standard, 75,
+       "tabulon: in: Path/File access error (error 75): Permission denied; this folder may not be "
+       "listed, so in/nodelist.* cannot be searched; from tabulon.cfg, line 2\n"},
       {"a page on a read-only file system", Needs::kReadOnlyMount,
        "Brightwater Net\r\nnodelist\r\nro/page.html\r\n", none, standard, 70,
        "tabulon: ro/page.html: Permission denied (error 70): Read-only file system; from "
