@@ -30,8 +30,9 @@ constexpr std::string_view kZipSignature("PK\x03\x04", 4);
 // libarchive decodes a 7-Zip archive's whole header before the first member is read and
 // keeps some 100 bytes for each member it lists (300,000 members and their times took
 // 33 MB). A member takes at least 4 bytes of the header, a name of one character, and
-// its bit among the empty ones: a header of at most this many bytes lists at most
-// 127,000 members, some 13 MB.
+// its bit among the empty ones: a header as archivers write it, of at most this many
+// bytes, lists at most 127,000 members, some 13 MB. A made-up header that states more
+// members than its bytes describe is not caught here: that needs the header decoded.
 constexpr std::uint64_t kSevenZipHeaderBytes = 512 * 1024;
 constexpr std::string_view kSevenZipSignature("7z\xBC\xAF\x27\x1C", 6);
 
