@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "archives/archive_member.h"
+#include "archives/seven_zip_header.h"
 #include "archives/zip_directory.h"
 #include "common/failure.h"
 #include "files/file_names.h"
@@ -26,6 +27,14 @@ namespace {
 // this many would take more than 16 MB.
 constexpr std::uint64_t kZipMembers = 16 * 1024 * 1024 / 160;
 constexpr std::string_view kZipSignature("PK\x03\x04", 4);
+// libarchive decodes a 7-Zip archive's whole header before the first member is read and
+// keeps some 100 bytes for each member it lists (300,000 members and their times took
+// 33 MB). A member takes at least 4 bytes of the header, a name of one character, and
+// its bit among the empty ones: a header as archivers write it, of at most this many
+// bytes, lists at most 127,000 members, some 13 MB. A made-up header that states more
+// members than its bytes describe is not caught here: that needs the header decoded.
+constexpr std::uint64_t kSevenZipHeaderBytes = 512 * 1024;
+constexpr std::string_view kSevenZipSignature("7z\xBC\xAF\x27\x1C", 6);
 
 // The library is loaded when the first archive is met, not at the program's start:
 // linked, it and what it pulls in (compressors, XML, ICU) took about 2 MB of resident
@@ -199,12 +208,20 @@ std::unique_ptr<MemberSource> OpenArchiveMember(ByteSource& archive, std::string
           TABULON_LIBARCHIVE_SONAME " could not be loaded (" + loaded.failure +
               "), so no archive can be read; unpack it first");
   }
-  if (ReadHead(archive, kZipSignature.size()) == kZipSignature) {
+  const std::string head = ReadHead(archive, kSevenZipSignature.size());
+  if (head.starts_with(kZipSignature)) {
     const std::optional<std::uint64_t> members = ZipMemberCount(archive);
     if (members && *members > kZipMembers)
       Raise(Error::kDamagedNodelist, archive_path,
             "it holds " + std::to_string(*members) + " members; indexing more than " +
                 std::to_string(kZipMembers) + " would take more than 16 MB");
+  } else if (head == kSevenZipSignature) {
+    const std::optional<std::uint64_t> header = SevenZipHeaderSize(archive);
+    if (header && *header > kSevenZipHeaderBytes)
+      Raise(Error::kDamagedNodelist, archive_path,
+            "its header lists the members in " + std::to_string(*header) +
+                " bytes unpacked; indexing more than " + std::to_string(kSevenZipHeaderBytes) +
+                " could take more than 16 MB");
   }
   if (!archive.Seek(0, SEEK_SET)) Raise(Error::kDeviceIoError, archive_path);
   return std::make_unique<ArchiveMemberSource>(*loaded.library, archive, archive_path,

@@ -256,6 +256,41 @@ TEST(WholeNodelist, AnArchivesOwnChecksRunToItsMembersEnd) {
   }
 }
 
+// A 7-Zip archive whose header lists more members than the archive library may index in
+// 16 MB is refused with 80 before it is indexed, its header packed or plain; fewer
+// members before the list are read.
+TEST(WholeNodelist, A7ZipArchiveTooLargeToIndexIs80) {
+  if (!TABULON_READS_ARCHIVES)
+    GTEST_SKIP() << "this build reads no archives (libarchive not found)";
+  if (!Have("7z")) GTEST_SKIP() << "7z not found: no 7-Zip archives to put in the folder";
+  const struct {
+    int members;  // empty, of 200-character names: some 415 bytes of header each
+    const char* options;
+    int status;
+  } cases[] = {{100, "", 0}, {1400, "", 80}, {1400, "-mhc=off", 80}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::to_string(c.members) + " members " + c.options);
+    testing::TempDir dir;
+    testing::WriteFile(dir / "NODELIST.358", Week("358", "Seven_BBS"));
+    for (int i = 0; i < c.members; ++i)
+      testing::WriteFile(dir / (std::to_string(100000 + i) + std::string(194, 'm')), "");
+    const std::string command = "cd '" + dir.path().string() + "' && 7z a -bd -t7z " + c.options +
+                                " out.a . >/dev/null 2>&1";
+    ASSERT_EQ(std::system(command.c_str()), 0) << command;
+    const Outcome run = RunOn({{"NODELIST.7Z", testing::ReadFile(dir / "out.a"), 3000}});
+    EXPECT_EQ(run.status, c.status) << run.err;
+    if (c.status == 0) {
+      EXPECT_NE(run.page.find("<td>Seven BBS</td>"), std::string::npos) << run.page;
+    } else {
+      EXPECT_EQ(run.page, kOldPage);
+      EXPECT_NE(run.err.find("in/NODELIST.7Z: Damaged nodelist (error 80): its header lists "
+                             "the members in "),
+                std::string::npos)
+          << run.err;
+    }
+  }
+}
+
 // An archive library that cannot be loaded: the loader's own reason is told, and a
 // lack of memory to load it is the run's error 7, never "not installed".
 TEST(WholeNodelist, ALibraryThatCannotBeLoadedSaysWhy) {
