@@ -2,7 +2,6 @@
 // the README's, the night's fault made, the run as the job's account, and what it wrote
 // to its log (standard output, then standard error) and its status as the README shows.
 #include <gtest/gtest.h>
-#include <sys/mount.h>
 #include <unistd.h>
 
 #include <filesystem>
@@ -13,6 +12,7 @@
 #include <vector>
 
 #include "support/batch_process.h"
+#include "support/read_only_mount.h"
 #include "support/temp_dir.h"
 #include "support/throwaway_account.h"
 
@@ -71,21 +71,7 @@ const char* const kList =
     "Host,910,Bw_Net,Bw_Town,Jo_Bw,1-555-0910,9600,CM\r\n"
     ",1,Bw_BBS,Bw_Town,Kay_Bw,1-555-0911,9600,CM\r\n";
 
-// A read-only file system on `path` while the object lives.
-class ReadOnlyMount {
- public:
-  explicit ReadOnlyMount(const fs::path& path) : path_(path) {
-    mounted_ = mount("tabulon-test", path.c_str(), "tmpfs", MS_RDONLY, nullptr) == 0;
-  }
-  ~ReadOnlyMount() {
-    if (mounted_) umount2(path_.c_str(), MNT_DETACH);
-  }
-  bool mounted() const { return mounted_; }
-
- private:
-  fs::path path_;
-  bool mounted_ = false;
-};
+using testing::ReadOnlyMount;
 
 TEST(MonthLog, TheReadmesNightsAreWhatTheProgramWrites) {
   const std::vector<Night> nights = NightsOf(testing::ReadFile(TABULON_README));

@@ -2,7 +2,6 @@
 // wrong, what failed, where (the file as found on disk, the folder looked in, the
 // configuration's line) and why (the system's words, the folder that refuses).
 #include <gtest/gtest.h>
-#include <sys/mount.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -14,6 +13,7 @@
 #include <vector>
 
 #include "support/batch_process.h"
+#include "support/read_only_mount.h"
 #include "support/temp_dir.h"
 #include "support/throwaway_account.h"
 
@@ -37,22 +37,7 @@ Files Job(const std::string& config) {
 }
 const std::string kConfig = "Brightwater Net\r\nnodelist\r\npage.html\r\n";
 
-// A read-only file system on `path` for as long as the object lives.
-class ReadOnlyMount {
- public:
-  explicit ReadOnlyMount(const fs::path& path) : path_(path) {
-    fs::create_directory(path);
-    mounted_ = mount("tabulon-test", path.c_str(), "tmpfs", MS_RDONLY, nullptr) == 0;
-  }
-  ~ReadOnlyMount() {
-    if (mounted_) umount2(path_.c_str(), MNT_DETACH);
-  }
-  bool mounted() const { return mounted_; }
-
- private:
-  fs::path path_;
-  bool mounted_ = false;
-};
+using testing::ReadOnlyMount;
 
 // Gives `folder` and everything in it to `account`.
 void GiveTo(const testing::ThrowawayAccount& account, const fs::path& folder) {
