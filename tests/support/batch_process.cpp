@@ -66,12 +66,49 @@ std::string Slurp(const fs::path& path) {
   _exit(127);
 }
 
+// A copy of `program` in a folder every account may enter, made once for the test's
+// process and removed at its end: a run as another account cannot reach the build's own
+// program when the checkout lies in a folder only its owner may enter (mktemp -d).
+class ReachableCopy {
+ public:
+  explicit ReachableCopy(const fs::path& program) {
+    std::string pattern = (fs::temp_directory_path() / "tabulon-program-XXXXXX").string();
+    if (mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("mkdtemp failed");
+    folder_ = pattern;
+    fs::permissions(folder_, fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
+                                 fs::perms::others_read | fs::perms::others_exec);
+    copy_ = folder_ / program.filename();
+    fs::copy_file(program, copy_);
+    fs::permissions(copy_, fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
+                               fs::perms::others_read | fs::perms::others_exec);
+  }
+  ~ReachableCopy() {
+    std::error_code ignored;
+    fs::remove_all(folder_, ignored);
+  }
+  ReachableCopy(const ReachableCopy&) = delete;
+  ReachableCopy& operator=(const ReachableCopy&) = delete;
+  const fs::path& path() const { return copy_; }
+
+ private:
+  fs::path folder_;
+  fs::path copy_;
+};
+
+// The program a run as another account starts: the built one, copied where it can reach.
+std::string ProgramForAnotherAccount(const std::string& program) {
+  if (program != TABULON_PROGRAM) return program;
+  static const ReachableCopy copy(program);
+  return copy.path().string();
+}
+
 }  // namespace
 
 BatchProcess::BatchProcess(BatchOptions options) {
   std::string pattern = (fs::temp_directory_path() / "tabulon-batch-XXXXXX").string();
   if (mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("mkdtemp failed");
   output_dir_ = pattern;
+  if (options.account || options.user) options.program = ProgramForAnotherAccount(options.program);
   program_ = fs::weakly_canonical(options.program);
   const std::string out = (output_dir_ / "stdout").string();
   const std::string err = (output_dir_ / "stderr").string();
