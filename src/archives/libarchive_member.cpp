@@ -26,14 +26,19 @@ namespace {
 // first one is read, some 160 bytes each (a million members took 156 MB): members past
 // this many would take more than 16 MB.
 constexpr std::uint64_t kZipMembers = 16 * 1024 * 1024 / 160;
+constexpr std::string_view kRarSignature("Rar!\x1A\x07", 6);
 constexpr std::string_view kZipSignature("PK\x03\x04", 4);
-// libarchive decodes a 7-Zip archive's whole header before the first member is read and
-// keeps some 100 bytes for each member it lists (300,000 members and their times took
-// 33 MB). A member takes at least 4 bytes of the header, a name of one character, and
-// its bit among the empty ones: a header as archivers write it, of at most this many
-// bytes, lists at most 127,000 members, some 13 MB. A made-up header that states more
-// members than its bytes describe is not caught here: that needs the header decoded.
+// libarchive reads a 7-Zip archive's whole header before the first member is read, and
+// keeps the header's names and an entry for each member, folder and stream it lists. A
+// header is read here first, unpacked where it is packed, and what it lists costed at
+// what libarchive 3.6 was seen to keep for each (crafted headers of 4,000,000 empty
+// members and of 100,000 one-byte folders, peak resident memory less a run's own).
 constexpr std::uint64_t kSevenZipHeaderBytes = 512 * 1024;
+constexpr std::uint64_t kSevenZipMemberBytes = 100;
+constexpr std::uint64_t kSevenZipFolderBytes = 256;
+constexpr std::uint64_t kSevenZipPackStreamBytes = 24;
+constexpr std::uint64_t kSevenZipUnpackStreamBytes = 16;
+constexpr std::uint64_t kIndexBytes = 16 * 1024 * 1024;
 constexpr std::string_view kSevenZipSignature("7z\xBC\xAF\x27\x1C", 6);
 
 // The library is loaded when the first archive is met, not at the program's start:
@@ -104,20 +109,27 @@ struct ArchiveCloser {
   void operator()(archive* handle) const { library->read_free(handle); }
 };
 
+// The archive formats told by their signatures. Only the one the signature names is
+// read: libarchive would otherwise take, say, a RAR archive that ends like a ZIP one for
+// a ZIP archive, unchecked by the bound on its members.
+enum class Format { kZip, kSevenZip, kRar };
+
 class ArchiveMemberSource : public MemberSource {
  public:
-  ArchiveMemberSource(const Library& library, ByteSource& file, std::string_view path,
-                      std::string_view pattern)
+  ArchiveMemberSource(const Library& library, Format format, ByteSource& file,
+                      std::string_view path, std::string_view pattern)
       : library_(library),
         file_(file),
         path_(path),
         handle_(library.read_new(), ArchiveCloser{&library}) {
     if (!handle_) throw std::bad_alloc();
     archive* const a = handle_.get();
-    library_.support_zip(a);
-    library_.support_7zip(a);
-    library_.support_rar(a);
-    library_.support_rar5(a);
+    if (format == Format::kZip) library_.support_zip(a);
+    if (format == Format::kSevenZip) library_.support_7zip(a);
+    if (format == Format::kRar) {
+      library_.support_rar(a);
+      library_.support_rar5(a);
+    }
     library_.set_seek_callback(a, &ArchiveMemberSource::SeekFile);
     Check(library_.open(a, this, nullptr, &ArchiveMemberSource::ReadFile, nullptr));
     for (;;) {
@@ -189,6 +201,100 @@ class ArchiveMemberSource : public MemberSource {
   std::optional<std::int64_t> modified_;
 };
 
+// A packed 7-Zip header read as the one member of an archive: the archive's own bytes,
+// its signature header and next header replaced by ones that list the header's folder.
+class HeaderArchive : public ByteSource {
+ public:
+  HeaderArchive(ByteSource& archive, std::uint64_t offset, std::string header)
+      : archive_(archive),
+        start_(SevenZipSignatureHeader(offset, header)),
+        header_at_(start_.size() + offset),
+        header_(std::move(header)) {}
+
+  std::size_t Read(char* buffer, std::size_t size) override {
+    std::size_t got = 0;
+    if (position_ < start_.size()) {
+      got = start_.copy(buffer, size, position_);
+    } else if (position_ < header_at_) {
+      if (archive_.Seek(static_cast<std::int64_t>(position_), SEEK_SET) !=
+          static_cast<std::int64_t>(position_))
+        return 0;
+      got = archive_.Read(buffer, static_cast<std::size_t>(
+                                      std::min<std::uint64_t>(size, header_at_ - position_)));
+    } else if (position_ - header_at_ < header_.size()) {
+      got = header_.copy(buffer, size, position_ - header_at_);
+    }
+    position_ += got;
+    return got;
+  }
+  SourceStamp Stamp() override { return archive_.Stamp(); }
+  std::optional<std::int64_t> Seek(std::int64_t offset, int whence) override {
+    const std::uint64_t base = whence == SEEK_SET   ? 0
+                               : whence == SEEK_CUR ? position_
+                                                    : header_at_ + header_.size();
+    if (offset < 0 && static_cast<std::uint64_t>(-offset) > base) return std::nullopt;
+    position_ = base + offset;
+    return static_cast<std::int64_t>(position_);
+  }
+
+ private:
+  ByteSource& archive_;
+  const std::string start_;
+  const std::uint64_t header_at_;
+  const std::string header_;
+  std::uint64_t position_ = 0;
+};
+
+// The header of the 7-Zip archive `archive` reads, plain, or none for an archive whose
+// signature header or next header is damaged (libarchive says how).
+std::optional<std::string> SevenZipHeader(const Library& library, ByteSource& archive,
+                                          std::string_view path) {
+  std::optional<SevenZipNextHeader> next = ReadSevenZipNextHeader(archive, kSevenZipHeaderBytes);
+  if (!next) return std::nullopt;
+  const std::string unreadable = "its header lists its members in a form not read here";
+  if (!next->unpacked) Raise(Error::kDamagedNodelist, path, unreadable);
+  if (*next->unpacked > kSevenZipHeaderBytes)
+    Raise(Error::kDamagedNodelist, path,
+          "its header lists the members in " + std::to_string(*next->unpacked) +
+              " bytes unpacked; indexing more than " + std::to_string(kSevenZipHeaderBytes) +
+              " could take more than 16 MB");
+  if (!next->packed) return std::move(next->bytes);
+  std::optional<std::string> listing = SevenZipHeaderAsMember(next->bytes);
+  if (!listing) Raise(Error::kDamagedNodelist, path, unreadable);
+  HeaderArchive header_archive(archive, next->offset, std::move(*listing));
+  ArchiveMemberSource member(library, Format::kSevenZip, header_archive, path, "header");
+  std::string header;
+  std::vector<char> block(kReadBlockSize);
+  while (header.size() <= *next->unpacked) {
+    const std::size_t got = member.Read(block.data(), block.size());
+    if (got == 0) break;
+    header.append(block.data(), got);
+  }
+  return header;
+}
+
+// Refuses a 7-Zip archive whose header lists more than libarchive can index in 16 MB.
+void CheckSevenZipIndex(const Library& library, ByteSource& archive, std::string_view path) {
+  const std::optional<std::string> header = SevenZipHeader(library, archive, path);
+  if (!header) return;
+  const std::optional<SevenZipCounts> counts = SevenZipHeaderCounts(*header);
+  if (!counts)
+    Raise(Error::kDamagedNodelist, path, "its header lists its members in a form not read here");
+  const auto cost = [](std::uint64_t count, std::uint64_t each) {
+    return count > kIndexBytes / each ? kIndexBytes + 1 : count * each;
+  };
+  const std::uint64_t bytes = cost(counts->members, kSevenZipMemberBytes) +
+                              cost(counts->folders, kSevenZipFolderBytes) +
+                              cost(counts->pack_streams, kSevenZipPackStreamBytes) +
+                              cost(counts->unpack_streams, kSevenZipUnpackStreamBytes) +
+                              header->size();
+  if (bytes > kIndexBytes)
+    Raise(Error::kDamagedNodelist, path,
+          "its header lists " + std::to_string(counts->members) + " members, " +
+              std::to_string(counts->folders) + " folders and " +
+              std::to_string(counts->pack_streams) + " packed streams; indexing them would take more than 16 MB");
+}
+
 // The loader leaves errno as it was and gives its reason as text: a library it could not
 // map into the address space (the loader's words for a failed mmap), or the errno text of
 // a lack of memory, is the run's own lack of memory.
@@ -209,22 +315,22 @@ std::unique_ptr<MemberSource> OpenArchiveMember(ByteSource& archive, std::string
               "), so no archive can be read; unpack it first");
   }
   const std::string head = ReadHead(archive, kSevenZipSignature.size());
+  Format format = Format::kRar;
   if (head.starts_with(kZipSignature)) {
+    format = Format::kZip;
     const std::optional<std::uint64_t> members = ZipMemberCount(archive);
     if (members && *members > kZipMembers)
       Raise(Error::kDamagedNodelist, archive_path,
             "it holds " + std::to_string(*members) + " members; indexing more than " +
                 std::to_string(kZipMembers) + " would take more than 16 MB");
   } else if (head == kSevenZipSignature) {
-    const std::optional<std::uint64_t> header = SevenZipHeaderSize(archive);
-    if (header && *header > kSevenZipHeaderBytes)
-      Raise(Error::kDamagedNodelist, archive_path,
-            "its header lists the members in " + std::to_string(*header) +
-                " bytes unpacked; indexing more than " + std::to_string(kSevenZipHeaderBytes) +
-                " could take more than 16 MB");
+    format = Format::kSevenZip;
+    CheckSevenZipIndex(*loaded.library, archive, archive_path);
+  } else if (head != kRarSignature) {
+    Raise(Error::kDamagedNodelist, archive_path, "it is no archive this program reads");
   }
   if (!archive.Seek(0, SEEK_SET)) Raise(Error::kDeviceIoError, archive_path);
-  return std::make_unique<ArchiveMemberSource>(*loaded.library, archive, archive_path,
+  return std::make_unique<ArchiveMemberSource>(*loaded.library, format, archive, archive_path,
                                                member_pattern);
 }
 

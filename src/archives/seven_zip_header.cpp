@@ -14,20 +14,22 @@ namespace {
 
 constexpr std::string_view kSignature("7z\xBC\xAF\x27\x1C", 6);
 constexpr std::size_t kSignatureHeader = 32;
-// A packed header's description takes some forty bytes; a larger next header is taken
-// at its own size, unread.
-constexpr std::uint64_t kDescriptionRead = 64 * 1024;
 // More coders or streams in one folder than the archiver writes.
 constexpr std::uint64_t kMostInFolder = 64;
 
 constexpr unsigned char kEnd = 0x00;
 constexpr unsigned char kHeader = 0x01;
+constexpr unsigned char kArchiveProperties = 0x02;
+constexpr unsigned char kMainStreamsInfo = 0x04;
+constexpr unsigned char kFilesInfo = 0x05;
 constexpr unsigned char kPackInfo = 0x06;
 constexpr unsigned char kUnpackInfo = 0x07;
+constexpr unsigned char kSubStreamsInfo = 0x08;
 constexpr unsigned char kSize = 0x09;
 constexpr unsigned char kCrc = 0x0A;
 constexpr unsigned char kFolder = 0x0B;
 constexpr unsigned char kUnpackSize = 0x0C;
+constexpr unsigned char kNumUnpackStream = 0x0D;
 constexpr unsigned char kEncodedHeader = 0x17;
 
 std::uint64_t Little(std::string_view bytes, std::size_t at, std::size_t size) {
@@ -82,7 +84,20 @@ struct Cursor {
     }
   }
   // CRCs of `count` streams: a flag that all are given, else one bit for each, then
-  // four bytes for each one given.
+  // four bytes for each one given. Which are given, for a count the bytes bound.
+  std::vector<bool> Digests(std::uint64_t count) {
+    std::vector<bool> given(count, true);
+    if (Byte() == 0) {
+      unsigned char bits = 0;
+      for (std::uint64_t i = 0; i < count && !failed; ++i) {
+        if (i % 8 == 0) bits = Byte();
+        given[i] = (bits >> (7 - i % 8) & 1) != 0;
+      }
+    }
+    Skip(4 * static_cast<std::uint64_t>(std::count(given.begin(), given.end(), true)));
+    return given;
+  }
+  // The same for a count as stated, however large.
   void SkipDigests(std::uint64_t count) {
     std::uint64_t given = count;
     if (Byte() == 0) {
@@ -98,11 +113,14 @@ struct Cursor {
   }
 };
 
-// How a folder's coders connect: how many streams come out of them, and which of those
-// is bound to no other coder's input, the folder's unpacked data.
+// How a folder's coders connect: how many streams come out of them, which of those is
+// bound to no other coder's input (the folder's unpacked data, the last such as the
+// archive library takes it), its size, and whether its CRC is given.
 struct Folder {
   std::uint64_t outputs = 0;
   std::uint64_t unpacked = 0;
+  std::uint64_t size = 0;
+  bool digest = false;
 };
 
 std::optional<Folder> ReadFolder(Cursor& cursor) {
@@ -136,84 +154,220 @@ std::optional<Folder> ReadFolder(Cursor& cursor) {
   }
   if (inputs - pairs > 1)
     for (std::uint64_t i = 0; i < inputs - pairs; ++i) cursor.Number();  // packed streams
-  folder.unpacked =
-      static_cast<std::uint64_t>(std::find(bound.begin(), bound.end(), false) - bound.begin());
-  if (folder.unpacked == folder.outputs || cursor.failed) return std::nullopt;
+  const auto unbound = std::find(bound.rbegin(), bound.rend(), false);
+  if (unbound == bound.rend() || cursor.failed) return std::nullopt;
+  folder.unpacked = static_cast<std::uint64_t>(bound.rend() - unbound) - 1;
   return folder;
 }
 
-// The unpacked size that a packed header's description states: its pack info, then its
-// folders and the sizes of their every output, of which each folder's unpacked one counts.
+std::uint64_t Add(std::uint64_t a, std::uint64_t b) {
+  return b > std::numeric_limits<std::uint64_t>::max() - a ? std::numeric_limits<std::uint64_t>::max()
+                                                           : a + b;
+}
+
+// A streams info: where the packed streams are, the folders that unpack them, and the
+// streams each folder's data is split into (the members' data).
+struct StreamsInfo {
+  std::uint64_t pack_streams = 0;
+  std::vector<Folder> folders;
+  bool sub_streams = false;
+  std::uint64_t unpack_streams = 0;
+};
+
+bool ReadPackInfo(Cursor& cursor, StreamsInfo& info) {
+  cursor.Number();  // where the packed streams begin
+  info.pack_streams = cursor.Number();
+  // Without their sizes the library cannot place the streams, and refuses them.
+  if (info.pack_streams == 0 || cursor.Byte() != kSize) return false;
+  for (std::uint64_t i = 0; i < info.pack_streams && !cursor.failed; ++i) cursor.Number();
+  unsigned char property = cursor.Byte();
+  if (property == kCrc) {
+    cursor.SkipDigests(info.pack_streams);
+    property = cursor.Byte();
+  }
+  return property == kEnd;
+}
+
+bool ReadUnpackInfo(Cursor& cursor, StreamsInfo& info) {
+  if (cursor.Byte() != kFolder) return false;
+  const std::uint64_t count = cursor.Number();
+  if (count > cursor.rest.size()) return false;
+  const unsigned char external = cursor.Byte();
+  if (external == 1) {  // folders described elsewhere: the library takes only none so
+    cursor.Number();
+    if (count != 0) return false;
+  } else if (external != 0) {
+    return false;
+  }
+  for (std::uint64_t i = 0; i < count; ++i) {
+    const std::optional<Folder> folder = ReadFolder(cursor);
+    if (!folder) return false;
+    info.folders.push_back(*folder);
+  }
+  if (cursor.Byte() != kUnpackSize) return false;
+  for (Folder& folder : info.folders) {
+    for (std::uint64_t output = 0; output < folder.outputs; ++output) {
+      const std::uint64_t size = cursor.Number();
+      if (output == folder.unpacked) folder.size = size;
+    }
+  }
+  unsigned char property = cursor.Byte();
+  if (property == kCrc) {
+    if (count == 0) return false;
+    const std::vector<bool> given = cursor.Digests(count);
+    for (std::uint64_t i = 0; i < count; ++i) info.folders[i].digest = given[i];
+    property = cursor.Byte();
+  }
+  return property == kEnd;
+}
+
+bool ReadSubStreamsInfo(Cursor& cursor, StreamsInfo& info) {
+  info.sub_streams = true;
+  std::vector<std::uint64_t> streams(info.folders.size(), 1);
+  unsigned char property = cursor.Byte();
+  if (property == kNumUnpackStream) {
+    for (std::uint64_t& count : streams) count = cursor.Number();
+    property = cursor.Byte();
+  }
+  for (const std::uint64_t count : streams) info.unpack_streams = Add(info.unpack_streams, count);
+  if (property == kSize) {
+    for (const std::uint64_t count : streams)
+      for (std::uint64_t i = 1; i < count && !cursor.failed; ++i) cursor.Number();
+    property = cursor.Byte();
+  } else if (std::any_of(streams.begin(), streams.end(), [](auto n) { return n > 1; })) {
+    return false;  // a split without the sizes of its parts
+  }
+  // CRCs follow for every stream but a folder's one stream whose CRC the folder gives.
+  std::uint64_t digests = 0;
+  for (std::size_t i = 0; i < streams.size(); ++i)
+    if (streams[i] != 1 || !info.folders[i].digest) digests = Add(digests, streams[i]);
+  if (property == kCrc) {
+    if (digests == 0) return false;
+    cursor.SkipDigests(digests);
+    property = cursor.Byte();
+  }
+  return property == kEnd;
+}
+
+// A streams info read from its first property to its end mark, as the archive library
+// reads it.
+std::optional<StreamsInfo> ReadStreamsInfo(Cursor& cursor) {
+  StreamsInfo info;
+  unsigned char property = cursor.Byte();
+  if (property == kPackInfo) {
+    if (!ReadPackInfo(cursor, info)) return std::nullopt;
+    property = cursor.Byte();
+  }
+  if (property == kUnpackInfo) {
+    if (!ReadUnpackInfo(cursor, info)) return std::nullopt;
+    property = cursor.Byte();
+  }
+  if (property == kSubStreamsInfo) {
+    if (!ReadSubStreamsInfo(cursor, info)) return std::nullopt;
+    property = cursor.Byte();
+  }
+  if (property != kEnd || cursor.failed) return std::nullopt;
+  return info;
+}
+
+// The unpacked size a packed header's description states: each folder's unpacked data.
 std::optional<std::uint64_t> UnpackedSize(std::string_view description) {
   Cursor cursor{description};
   if (cursor.Byte() != kEncodedHeader) return std::nullopt;
-  unsigned char property = cursor.Byte();
-  if (property == kPackInfo) {
-    cursor.Number();  // where the packed streams begin
-    const std::uint64_t streams = cursor.Number();
-    for (property = cursor.Byte(); property != kEnd && !cursor.failed; property = cursor.Byte()) {
-      if (property == kSize) {
-        for (std::uint64_t i = 0; i < streams && !cursor.failed; ++i) cursor.Number();
-      } else if (property == kCrc) {
-        cursor.SkipDigests(streams);
-      } else {
-        return std::nullopt;
-      }
-    }
-    property = cursor.Byte();
-  }
-  if (property != kUnpackInfo || cursor.Byte() != kFolder) return std::nullopt;
-  const std::uint64_t count = cursor.Number();
-  // Folders described elsewhere, or more than the description could hold.
-  if (cursor.Byte() != 0 || count > description.size()) return std::nullopt;
-  std::vector<Folder> folders;
-  for (std::uint64_t i = 0; i < count; ++i) {
-    const std::optional<Folder> folder = ReadFolder(cursor);
-    if (!folder) return std::nullopt;
-    folders.push_back(*folder);
-  }
-  if (cursor.Byte() != kUnpackSize) return std::nullopt;
+  const std::optional<StreamsInfo> info = ReadStreamsInfo(cursor);
+  if (!info) return std::nullopt;
   std::uint64_t total = 0;
-  for (const Folder& folder : folders) {
-    for (std::uint64_t output = 0; output < folder.outputs; ++output) {
-      const std::uint64_t size = cursor.Number();
-      if (output == folder.unpacked)
-        total = size > std::numeric_limits<std::uint64_t>::max() - total
-                    ? std::numeric_limits<std::uint64_t>::max()
-                    : total + size;
-    }
-  }
-  if (cursor.failed) return std::nullopt;
+  for (const Folder& folder : info->folders) total = Add(total, folder.size);
   return total;
-}
-
-std::optional<std::uint64_t> HeaderSize(ByteSource& archive) {
-  if (!archive.Seek(0, SEEK_SET)) return std::nullopt;
-  const std::string start = ReadHead(archive, kSignatureHeader);
-  if (start.size() < kSignatureHeader || !start.starts_with(kSignature) ||
-      Crc32(std::string_view(start).substr(12)) != Little(start, 8, 4))
-    return std::nullopt;
-  const std::uint64_t offset = Little(start, 12, 8);
-  const std::uint64_t size = Little(start, 20, 8);
-  if (size == 0 || size > kDescriptionRead) return size;
-  if (offset >
-          static_cast<std::uint64_t>(std::numeric_limits<std::int64_t>::max()) - kSignatureHeader ||
-      !archive.Seek(static_cast<std::int64_t>(offset + kSignatureHeader), SEEK_SET))
-    return std::nullopt;
-  const std::string next = ReadHead(archive, static_cast<std::size_t>(size));
-  if (next.size() < size || Crc32(next) != Little(start, 28, 4)) return std::nullopt;
-  if (static_cast<unsigned char>(next.front()) == kHeader) return size;
-  const std::optional<std::uint64_t> unpacked = UnpackedSize(next);
-  if (!unpacked) return std::nullopt;
-  return std::max(size, *unpacked);
 }
 
 }  // namespace
 
-std::optional<std::uint64_t> SevenZipHeaderSize(ByteSource& archive) {
-  const std::optional<std::uint64_t> size = HeaderSize(archive);
+std::optional<SevenZipNextHeader> ReadSevenZipNextHeader(ByteSource& archive, std::uint64_t most) {
+  std::optional<SevenZipNextHeader> next;
+  if (archive.Seek(0, SEEK_SET)) {
+    const std::string start = ReadHead(archive, kSignatureHeader);
+    if (start.size() == kSignatureHeader && start.starts_with(kSignature) &&
+        Crc32(std::string_view(start).substr(12)) == Little(start, 8, 4)) {
+      next.emplace();
+      next->offset = Little(start, 12, 8);
+      const std::uint64_t size = Little(start, 20, 8);
+      next->unpacked = size;
+      if (size != 0 && size <= most) {
+        const bool placed =
+            next->offset <= static_cast<std::uint64_t>(std::numeric_limits<std::int64_t>::max()) -
+                                kSignatureHeader &&
+            archive.Seek(static_cast<std::int64_t>(next->offset + kSignatureHeader), SEEK_SET);
+        next->bytes = placed ? ReadHead(archive, static_cast<std::size_t>(size)) : std::string();
+        const unsigned char first = next->bytes.empty() ? 0 : next->bytes.front();
+        if (next->bytes.size() < size || Crc32(next->bytes) != Little(start, 28, 4) ||
+            (first != kHeader && first != kEncodedHeader)) {
+          next.reset();
+        } else if (first == kEncodedHeader) {
+          next->packed = true;
+          const std::optional<std::uint64_t> unpacked = UnpackedSize(next->bytes);
+          next->unpacked = unpacked ? std::optional(std::max(size, *unpacked)) : std::nullopt;
+        }
+      }
+    }
+  }
   archive.Seek(0, SEEK_SET);
-  return size;
+  return next;
+}
+
+std::optional<std::string> SevenZipHeaderAsMember(std::string_view description) {
+  Cursor cursor{description};
+  if (cursor.Byte() != kEncodedHeader) return std::nullopt;
+  const std::optional<StreamsInfo> info = ReadStreamsInfo(cursor);
+  if (!info || info->folders.empty() || info->sub_streams) return std::nullopt;
+  const std::size_t end = description.size() - cursor.rest.size();
+  // The header, its main streams info the description's own without its end mark, then
+  // an empty sub-streams info (one stream for each folder) and that end mark; the files
+  // info lists one member, of the name given in UTF-16 with its terminator.
+  using namespace std::string_view_literals;
+  std::string header = "\x01\x04";
+  header += description.substr(1, end - 2);
+  header += "\x08\x00\x00"sv;
+  header += "\x05\x01"sv;
+  header += "\x11\x0F\x00h\x00" "e\x00" "a\x00" "d\x00" "e\x00" "r\x00\x00\x00"sv;
+  header += "\x00\x00"sv;
+  return header;
+}
+
+std::string SevenZipSignatureHeader(std::uint64_t offset, std::string_view header) {
+  const auto little = [](std::uint64_t value, int bytes) {
+    std::string out;
+    for (int i = 0; i < bytes; ++i) out += static_cast<char>(value >> (8 * i) & 0xFF);
+    return out;
+  };
+  const std::string fields = little(offset, 8) + little(header.size(), 8) + little(Crc32(header), 4);
+  return std::string(kSignature) + std::string("\x00\x04", 2) + little(Crc32(fields), 4) + fields;
+}
+
+std::optional<SevenZipCounts> SevenZipHeaderCounts(std::string_view header) {
+  Cursor cursor{header};
+  if (cursor.Byte() != kHeader) return std::nullopt;
+  SevenZipCounts counts;
+  unsigned char property = cursor.Byte();
+  if (property == kArchiveProperties) {
+    for (unsigned char type = cursor.Byte(); type != kEnd && !cursor.failed; type = cursor.Byte())
+      cursor.Skip(cursor.Number());
+    property = cursor.Byte();
+  }
+  if (property == kMainStreamsInfo) {
+    const std::optional<StreamsInfo> info = ReadStreamsInfo(cursor);
+    if (!info) return std::nullopt;
+    counts.folders = info->folders.size();
+    counts.pack_streams = info->pack_streams;
+    counts.unpack_streams = info->unpack_streams;
+    property = cursor.Byte();
+  }
+  if (property == kFilesInfo)
+    counts.members = cursor.Number();
+  else if (property != kEnd)
+    return std::nullopt;
+  if (cursor.failed) return std::nullopt;
+  return counts;
 }
 
 }  // namespace tabulon

@@ -83,6 +83,10 @@ TEST_F(ArchiveMember, TheFirstMatchingMemberIsStreamedWhereverItSits) {
        "NODELIST.358"},
       {"ZIP, stored", "zip -q -0 out.a NODELIST.358", {{"NODELIST.358", kList}}, "NODELIST.358"},
       {"7-Zip", "7z a -bd -t7z out.a NODELIST.358", {{"NODELIST.358", kList}}, "NODELIST.358"},
+      {"7-Zip, its header not packed",
+       "7z a -bd -t7z -mhc=off out.a NODELIST.358",
+       {{"NODELIST.358", kList}},
+       "NODELIST.358"},
       {"7-Zip, stored from a pipe",
        "cat NODELIST.358 | 7z a -bd -t7z -siNODELIST.358 out.a",
        {{"NODELIST.358", kList}},
@@ -156,6 +160,28 @@ TEST(ArchiveMemberRar, TheListInAStoredRarArchiveIsRead) {
   ASSERT_TRUE(failure.has_value());
   EXPECT_EQ(failure->number(), 80) << "the member's header CRC no longer matches";
   EXPECT_FALSE(failure->detail().empty());
+}
+
+// Only the format the signature names is read: libarchive would take a RAR archive
+// that ends like a ZIP archive for the ZIP archive, and read its member instead.
+TEST_F(ArchiveMember, ARarArchiveThatEndsLikeAZipArchiveIsReadAsRar) {
+  const std::string archive =
+      testing::ReadFile(TABULON_FIXTURES "/archives/nodelist.rar") +
+      MadeArchive("zip -q out.a NODELIST.358", {{"NODELIST.358", "not the list\r\n"}});
+  StringSource file(archive, 100);
+  EXPECT_EQ(ReadAll(*OpenArchiveMember(file, "NODELIST.R58", "nodelist.*")), kList);
+}
+
+// libarchive's own 7-Zip writer packs the header by LZMA2 when it packs the members so
+// (7z packs it by LZMA): the fixture, written by it, holds a readme, a file list and the
+// list. Such a header is unpacked by the library to be counted, as any other.
+TEST(ArchiveMemberSevenZip, AHeaderPackedByLzma2IsRead) {
+  if (!TABULON_READS_ARCHIVES)
+    GTEST_SKIP() << "this build reads no archives (libarchive not found)";
+  StringSource file(testing::ReadFile(TABULON_FIXTURES "/archives/nodelist-lzma2-header.7z"), 100);
+  const auto member = OpenArchiveMember(file, "NODELIST.7Z", "nodelist.*");
+  EXPECT_EQ(member->name(), "NODELIST.358");
+  EXPECT_EQ(ReadAll(*member), kList);
 }
 
 TEST(ArchiveKind, SignaturesTellTheArchives) {
