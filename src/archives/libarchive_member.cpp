@@ -29,10 +29,12 @@ constexpr std::uint64_t kZipMembers = 16 * 1024 * 1024 / 160;
 constexpr std::string_view kRarSignature("Rar!\x1A\x07", 6);
 constexpr std::string_view kZipSignature("PK\x03\x04", 4);
 // libarchive reads a 7-Zip archive's whole header before the first member is read, and
-// keeps the header's names and an entry for each member, folder and stream it lists. A
-// header is read here first, unpacked where it is packed, and what it lists costed at
-// what libarchive 3.6 was seen to keep for each (crafted headers of 4,000,000 empty
-// members and of 100,000 one-byte folders, peak resident memory less a run's own).
+// keeps the header's names and an entry for each member, folder and stream it lists,
+// however few bytes state their number. So the header is read here first, unpacked
+// where it is packed, and what it lists costed at a little over what libarchive 3.6 was
+// seen to keep for each: in crafted headers, 3,000,000 more empty members took 255 MB
+// more peak resident memory (89 bytes each), 40,000 more members each with a folder, a
+// packed stream and an unpacked one 13 MB more (338 bytes for the four).
 constexpr std::uint64_t kSevenZipHeaderBytes = 512 * 1024;
 constexpr std::uint64_t kSevenZipMemberBytes = 100;
 constexpr std::uint64_t kSevenZipFolderBytes = 256;
@@ -219,8 +221,8 @@ class HeaderArchive : public ByteSource {
       if (archive_.Seek(static_cast<std::int64_t>(position_), SEEK_SET) !=
           static_cast<std::int64_t>(position_))
         return 0;
-      got = archive_.Read(buffer, static_cast<std::size_t>(
-                                      std::min<std::uint64_t>(size, header_at_ - position_)));
+      got = archive_.Read(
+          buffer, static_cast<std::size_t>(std::min<std::uint64_t>(size, header_at_ - position_)));
     } else if (position_ - header_at_ < header_.size()) {
       got = header_.copy(buffer, size, position_ - header_at_);
     }
@@ -245,14 +247,17 @@ class HeaderArchive : public ByteSource {
   std::uint64_t position_ = 0;
 };
 
+// A 7-Zip header that libarchive might read but that is not counted here is refused too:
+// what it lists is unknown.
+constexpr const char* kUncounted = "its header lists its members in a form not read here";
+
 // The header of the 7-Zip archive `archive` reads, plain, or none for an archive whose
 // signature header or next header is damaged (libarchive says how).
 std::optional<std::string> SevenZipHeader(const Library& library, ByteSource& archive,
                                           std::string_view path) {
   std::optional<SevenZipNextHeader> next = ReadSevenZipNextHeader(archive, kSevenZipHeaderBytes);
   if (!next) return std::nullopt;
-  const std::string unreadable = "its header lists its members in a form not read here";
-  if (!next->unpacked) Raise(Error::kDamagedNodelist, path, unreadable);
+  if (!next->unpacked) Raise(Error::kDamagedNodelist, path, kUncounted);
   if (*next->unpacked > kSevenZipHeaderBytes)
     Raise(Error::kDamagedNodelist, path,
           "its header lists the members in " + std::to_string(*next->unpacked) +
@@ -260,7 +265,7 @@ std::optional<std::string> SevenZipHeader(const Library& library, ByteSource& ar
               " could take more than 16 MB");
   if (!next->packed) return std::move(next->bytes);
   std::optional<std::string> listing = SevenZipHeaderAsMember(next->bytes);
-  if (!listing) Raise(Error::kDamagedNodelist, path, unreadable);
+  if (!listing) Raise(Error::kDamagedNodelist, path, kUncounted);
   HeaderArchive header_archive(archive, next->offset, std::move(*listing));
   ArchiveMemberSource member(library, Format::kSevenZip, header_archive, path, "header");
   std::string header;
@@ -278,21 +283,20 @@ void CheckSevenZipIndex(const Library& library, ByteSource& archive, std::string
   const std::optional<std::string> header = SevenZipHeader(library, archive, path);
   if (!header) return;
   const std::optional<SevenZipCounts> counts = SevenZipHeaderCounts(*header);
-  if (!counts)
-    Raise(Error::kDamagedNodelist, path, "its header lists its members in a form not read here");
+  if (!counts) Raise(Error::kDamagedNodelist, path, kUncounted);
   const auto cost = [](std::uint64_t count, std::uint64_t each) {
     return count > kIndexBytes / each ? kIndexBytes + 1 : count * each;
   };
-  const std::uint64_t bytes = cost(counts->members, kSevenZipMemberBytes) +
-                              cost(counts->folders, kSevenZipFolderBytes) +
-                              cost(counts->pack_streams, kSevenZipPackStreamBytes) +
-                              cost(counts->unpack_streams, kSevenZipUnpackStreamBytes) +
-                              header->size();
+  const std::uint64_t bytes =
+      cost(counts->members, kSevenZipMemberBytes) + cost(counts->folders, kSevenZipFolderBytes) +
+      cost(counts->pack_streams, kSevenZipPackStreamBytes) +
+      cost(counts->unpack_streams, kSevenZipUnpackStreamBytes) + header->size();
   if (bytes > kIndexBytes)
     Raise(Error::kDamagedNodelist, path,
           "its header lists " + std::to_string(counts->members) + " members, " +
               std::to_string(counts->folders) + " folders and " +
-              std::to_string(counts->pack_streams) + " packed streams; indexing them would take more than 16 MB");
+              std::to_string(counts->pack_streams) +
+              " packed streams; indexing them would take more than 16 MB");
 }
 
 // The loader leaves errno as it was and gives its reason as text: a library it could not

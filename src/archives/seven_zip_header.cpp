@@ -161,8 +161,9 @@ std::optional<Folder> ReadFolder(Cursor& cursor) {
 }
 
 std::uint64_t Add(std::uint64_t a, std::uint64_t b) {
-  return b > std::numeric_limits<std::uint64_t>::max() - a ? std::numeric_limits<std::uint64_t>::max()
-                                                           : a + b;
+  return b > std::numeric_limits<std::uint64_t>::max() - a
+             ? std::numeric_limits<std::uint64_t>::max()
+             : a + b;
 }
 
 // A streams info: where the packed streams are, the folders that unpack them, and the
@@ -321,16 +322,22 @@ std::optional<std::string> SevenZipHeaderAsMember(std::string_view description) 
   const std::optional<StreamsInfo> info = ReadStreamsInfo(cursor);
   if (!info || info->folders.empty() || info->sub_streams) return std::nullopt;
   const std::size_t end = description.size() - cursor.rest.size();
-  // The header, its main streams info the description's own without its end mark, then
-  // an empty sub-streams info (one stream for each folder) and that end mark; the files
-  // info lists one member, of the name given in UTF-16 with its terminator.
+  // The header: its main streams info is the description's own without its end mark,
+  // then an empty sub-streams info (one stream for each folder) and that end mark.
   using namespace std::string_view_literals;
   std::string header = "\x01\x04";
   header += description.substr(1, end - 2);
   header += "\x08\x00\x00"sv;
-  header += "\x05\x01"sv;
-  header += "\x11\x0F\x00h\x00" "e\x00" "a\x00" "d\x00" "e\x00" "r\x00\x00\x00"sv;
-  header += "\x00\x00"sv;
+  // The files info: one member, and its name in UTF-16 with its terminator, the names
+  // property's size counting the byte before them that says they are given here.
+  std::string name;
+  for (const char letter : "header"sv) name += {letter, '\0'};
+  name += "\x00\x00"sv;
+  header += "\x05\x01\x11"sv;
+  header += static_cast<char>(1 + name.size());
+  header += '\0';
+  header += name;
+  header += "\x00\x00"sv;  // the end of the files' properties, and of the header
   return header;
 }
 
@@ -340,7 +347,8 @@ std::string SevenZipSignatureHeader(std::uint64_t offset, std::string_view heade
     for (int i = 0; i < bytes; ++i) out += static_cast<char>(value >> (8 * i) & 0xFF);
     return out;
   };
-  const std::string fields = little(offset, 8) + little(header.size(), 8) + little(Crc32(header), 4);
+  const std::string fields =
+      little(offset, 8) + little(header.size(), 8) + little(Crc32(header), 4);
   return std::string(kSignature) + std::string("\x00\x04", 2) + little(Crc32(fields), 4) + fields;
 }
 

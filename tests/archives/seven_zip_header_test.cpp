@@ -105,8 +105,8 @@ TEST(SevenZipHeader, TheNextHeaderIsFoundAndWhatItUnpacksToTold) {
                '\0' + "\x80" + Little(1, 4) + '\0' + "\x07\x0B" + Number(1) + '\0' + Number(1) +
                kLzma + "\x0C" + Number(90'000) + std::string(2, '\0')),
        true, 90'000},
-      {"two coders, the first one's output unbound", Archive(Description(chained, 1, sizes)),
-       true, 800'000},
+      {"two coders, the first one's output unbound", Archive(Description(chained, 1, sizes)), true,
+       800'000},
       {"two coders, the second one's output unbound", Archive(Description(reversed, 1, sizes)),
        true, 799'000},
       {"two folders",
@@ -121,8 +121,7 @@ TEST(SevenZipHeader, TheNextHeaderIsFoundAndWhatItUnpacksToTold) {
        Signature(40, plain.size(), Crc32(plain), false) + std::string(40, 'p') + plain, false,
        kNone},
       {"the next header's CRC wrong",
-       Signature(40, plain.size(), Crc32(plain) ^ 1) + std::string(40, 'p') + plain, false,
-       kNone},
+       Signature(40, plain.size(), Crc32(plain) ^ 1) + std::string(40, 'p') + plain, false, kNone},
       {"a next header neither plain nor packed", Archive("\x02" + plain.substr(1)), false, kNone},
       {"the next header past the end", Archive(plain).substr(0, 32 + 40 + 100), false, kNone},
       {"the description cut short", Archive(cut), true, kNone},
@@ -152,16 +151,15 @@ TEST(SevenZipHeader, APlainHeaderListsItsMembersFoldersAndStreams) {
   // Two packed streams, two folders of one copy coder, CRCs for both folders; the first
   // folder's data split in three streams (two sizes given, the third the rest), CRCs for
   // those three, the second folder's one stream having its folder's.
-  const std::string streams = std::string("\x06", 1) + Number(0) + Number(2) + "\x09" +
-                              Number(5) + Number(7) + '\0' + "\x07\x0B" + Number(2) + '\0' +
-                              copy + copy + "\x0C" + Number(5) + Number(7) + "\x0A\x01" +
-                              std::string(8, 'c') + '\0' + "\x08\x0D" + Number(3) + Number(1) +
-                              "\x09" + Number(1) + Number(2) + "\x0A\x01" +
-                              std::string(12, 'c') + '\0' + '\0';
+  const std::string streams = std::string("\x06", 1) + Number(0) + Number(2) + "\x09" + Number(5) +
+                              Number(7) + '\0' + "\x07\x0B" + Number(2) + '\0' + copy + copy +
+                              "\x0C" + Number(5) + Number(7) + "\x0A\x01" + std::string(8, 'c') +
+                              '\0' + "\x08\x0D" + Number(3) + Number(1) + "\x09" + Number(1) +
+                              Number(2) + "\x0A\x01" + std::string(12, 'c') + '\0' + '\0';
   const std::string files = "\x05" + Number(4) + "\x19" + Number(0) + '\0' + '\0';
-  const std::string split = std::string("\x06", 1) + Number(0) + Number(1) + "\x09" +
-                            Number(5) + '\0' + "\x07\x0B" + Number(1) + '\0' + copy + "\x0C" +
-                            Number(5) + '\0' + "\x08\x0D" + Number(2) + '\0' + '\0';
+  const std::string split = std::string("\x06", 1) + Number(0) + Number(1) + "\x09" + Number(5) +
+                            '\0' + "\x07\x0B" + Number(1) + '\0' + copy + "\x0C" + Number(5) +
+                            '\0' + "\x08\x0D" + Number(2) + '\0' + '\0';
   std::string sizeless = streams;
   sizeless[sizeless.find('\x09')] = '\x0A';
   const struct {
@@ -202,8 +200,8 @@ std::string FoldersArchive(std::uint64_t count) {
   std::string folders;
   for (std::uint64_t i = 0; i < count; ++i) folders += Number(1) + "\x01" + '\0';
   return Archive("\x01\x04\x06" + Number(0) + Number(count) + "\x09" + ones + '\0' + "\x07\x0B" +
-                     Number(count) + '\0' + folders + "\x0C" + ones + '\0' + "\x08" + '\0' +
-                     '\0' + "\x05" + Number(count) + std::string(2, '\0'),
+                     Number(count) + '\0' + folders + "\x0C" + ones + '\0' + "\x08" + '\0' + '\0' +
+                     "\x05" + Number(count) + std::string(2, '\0'),
                  std::string(count, 'x'));
 }
 
@@ -229,9 +227,8 @@ TEST(SevenZipHeader, AHeaderListingMoreThanTheIndexTakesIs80) {
        "its header lists 4000000 members, 0 folders and 0 packed streams; indexing them would "
        "take more than 16 MB"},
       // The same header packed by LZMA, in an archive of 227 bytes.
-      {"that header packed",
-       testing::ReadFile(TABULON_FIXTURES "/archives/many-empty-members.7z"), 80,
-       "its header lists 4000000 members, 0 folders and 0 packed streams"},
+      {"that header packed", testing::ReadFile(TABULON_FIXTURES "/archives/many-empty-members.7z"),
+       80, "its header lists 4000000 members, 0 folders and 0 packed streams"},
       {"40,000 members in folders of their own", FoldersArchive(40'000), 53, nullptr},
       {"45,000 members in folders of their own", FoldersArchive(45'000), 80,
        "its header lists 45000 members, 45000 folders and 45000 packed streams"},
