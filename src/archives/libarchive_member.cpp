@@ -26,6 +26,10 @@ namespace {
 // first one is read, some 160 bytes each (a million members took 156 MB): members past
 // this many would take more than 16 MB.
 constexpr std::uint64_t kZipMembers = 16 * 1024 * 1024 / 160;
+// libarchive reads a RAR archive's members one by one, but keeps 24 bytes for each
+// member of a RAR 4 archive that has the name of the one before, taken for the next part
+// of the same file (a million such members took 24 MB): it may pass over this many.
+constexpr std::uint64_t kRarMembersBefore = 16 * 1024 * 1024 / 24;
 constexpr std::string_view kRarSignature("Rar!\x1A\x07", 6);
 constexpr std::string_view kZipSignature("PK\x03\x04", 4);
 // libarchive reads a 7-Zip archive's whole header before the first member is read, and
@@ -134,7 +138,7 @@ class ArchiveMemberSource : public MemberSource {
     }
     library_.set_seek_callback(a, &ArchiveMemberSource::SeekFile);
     Check(library_.open(a, this, nullptr, &ArchiveMemberSource::ReadFile, nullptr));
-    for (;;) {
+    for (std::uint64_t passed = 0;; ++passed) {
       archive_entry* entry = nullptr;
       const int status = library_.next_header(a, &entry);
       if (status == ARCHIVE_EOF)
@@ -149,6 +153,11 @@ class ArchiveMemberSource : public MemberSource {
         if (library_.entry_mtime_is_set(entry) != 0) modified_ = library_.entry_mtime(entry);
         return;
       }
+      if (format == Format::kRar && passed == kRarMembersBefore)
+        Raise(Error::kDamagedNodelist, path_,
+              "it holds more than " + std::to_string(kRarMembersBefore) +
+                  " members before one matching " + std::string(pattern) +
+                  "; reading past more would take more than 16 MB");
     }
   }
 

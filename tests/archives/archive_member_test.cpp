@@ -12,6 +12,7 @@
 #include "archives/archive_reading.h"
 #include "common/failure.h"
 #include "files/nodelist_input.h"
+#include "support/archive_bytes.h"
 #include "support/string_source.h"
 #include "support/temp_dir.h"
 
@@ -101,7 +102,8 @@ TEST_F(ArchiveMember, TheFirstMatchingMemberIsStreamedWhereverItSits) {
     const std::string archive = MadeArchive(c.command, c.files);
     ASSERT_EQ(KindOfFile(archive.substr(0, kSignatureLength)), ArchiveKind::kReadable);
     StringSource file(archive, 1000);
-    file.stamp = {static_cast<std::int64_t>(archive.size()), 42};
+    file.stamp.size = static_cast<std::int64_t>(archive.size());
+    file.stamp.modified_ns = 42;
     const auto member = OpenArchiveMember(file, "NODELIST.Z58", "nodelist.*");
     EXPECT_EQ(member->name(), c.member);
     EXPECT_EQ(ReadAll(*member, 17), kList);
@@ -160,6 +162,41 @@ TEST(ArchiveMemberRar, TheListInAStoredRarArchiveIsRead) {
   ASSERT_TRUE(failure.has_value());
   EXPECT_EQ(failure->number(), 80) << "the member's header CRC no longer matches";
   EXPECT_FALSE(failure->detail().empty());
+}
+
+// A RAR 4 archive: the fixture's marker and archive header, the file header of an
+// empty member `name` `count` times, then the fixture's members.
+std::string RarWithMembersBefore(const std::string& name, std::size_t count) {
+  using testing::Little;
+  const std::string fixture = testing::ReadFile(TABULON_FIXTURES "/archives/nodelist.rar");
+  // The type, flags (the data size given), size; data sizes, host, data CRC, DOS time,
+  // version, method (stored), the name's size, attributes and the name; the header's
+  // CRC is the low half of the CRC-32 of all that.
+  std::string header = "\x74" + Little(0x8000, 2) + Little(32 + name.size(), 2) + Little(0, 8) +
+                       '\0' + Little(0, 4) + Little(0x5A9B0000, 4) + "\x14\x30" +
+                       Little(name.size(), 2) + Little(0x20, 4) + name;
+  header = Little(testing::Crc32(header), 2) + header;
+  std::string archive = fixture.substr(0, 0x14);
+  archive.reserve(fixture.size() + count * header.size());
+  for (std::size_t i = 0; i < count; ++i) archive += header;
+  return archive + fixture.substr(0x14);
+}
+
+// libarchive keeps a little for each RAR 4 member named as the one before, taken for a
+// part of it: a made-up archive of a million such members would hold 24 MB.
+TEST(ArchiveMemberRar, MoreMembersBeforeTheListThanTheReadingHoldsAre80) {
+  if (!TABULON_READS_ARCHIVES)
+    GTEST_SKIP() << "this build reads no archives (libarchive not found)";
+  StringSource few(RarWithMembersBefore("NODES.TXT", 10));
+  EXPECT_EQ(ReadAll(*OpenArchiveMember(few, "NODELIST.R58", "nodelist.*")), kList);
+  // The fixture's readme and this many more.
+  const std::optional<Failure> failure =
+      FailureReading(RarWithMembersBefore("NODES.TXT", 16 * 1024 * 1024 / 24));
+  ASSERT_TRUE(failure.has_value());
+  EXPECT_EQ(failure->number(), 80);
+  EXPECT_EQ(failure->detail(),
+            "it holds more than 699050 members before one matching nodelist.*; reading past "
+            "more would take more than 16 MB");
 }
 
 // Only the format the signature names is read: libarchive would take a RAR archive

@@ -9,29 +9,17 @@
 
 #include "archives/archive_member.h"
 #include "common/failure.h"
+#include "support/archive_bytes.h"
 #include "support/string_source.h"
 #include "support/temp_dir.h"
 
 namespace tabulon {
 namespace {
 
+using testing::Crc32;
+using testing::Little;
 using testing::ReadAll;
 using testing::StringSource;
-
-std::string Little(std::uint64_t value, int bytes) {
-  std::string out;
-  for (int i = 0; i < bytes; ++i) out += static_cast<char>(value >> (8 * i) & 0xff);
-  return out;
-}
-
-std::uint32_t Crc32(const std::string& bytes) {
-  std::uint32_t crc = 0xFFFFFFFF;
-  for (const char byte : bytes) {
-    crc ^= static_cast<unsigned char>(byte);
-    for (int bit = 0; bit < 8; ++bit) crc = crc & 1 ? crc >> 1 ^ 0xEDB88320u : crc >> 1;
-  }
-  return ~crc;
-}
 
 // A number as the archive writes it: as many leading one bits in the first byte as
 // bytes follow, low byte first, the top of the value in the first byte's other bits.
