@@ -115,13 +115,14 @@ struct Cursor {
 
 // How a folder's coders connect: how many streams come out of them, which of those is
 // bound to no other coder's input (the folder's unpacked data, the last such as the
-// archive library takes it), its size, and whether its CRC is given.
+// archive library takes it), and whether its CRC is given. Kept small: a made-up header
+// may list a folder in every three of its bytes.
 struct Folder {
-  std::uint64_t outputs = 0;
-  std::uint64_t unpacked = 0;
-  std::uint64_t size = 0;
+  std::uint16_t outputs = 0;
+  std::uint16_t unpacked = 0;
   bool digest = false;
 };
+static_assert(kMostInFolder * kMostInFolder <= std::numeric_limits<std::uint16_t>::max());
 
 std::optional<Folder> ReadFolder(Cursor& cursor) {
   const std::uint64_t coders = cursor.Number();
@@ -140,7 +141,7 @@ std::optional<Folder> ReadFolder(Cursor& cursor) {
     }
     if (flags & 0x20) cursor.Skip(cursor.Number());  // the method's properties
     inputs += in;
-    folder.outputs += out;
+    folder.outputs = static_cast<std::uint16_t>(folder.outputs + out);
   }
   if (cursor.failed || folder.outputs == 0) return std::nullopt;
   const std::uint64_t pairs = folder.outputs - 1;
@@ -156,7 +157,7 @@ std::optional<Folder> ReadFolder(Cursor& cursor) {
     for (std::uint64_t i = 0; i < inputs - pairs; ++i) cursor.Number();  // packed streams
   const auto unbound = std::find(bound.rbegin(), bound.rend(), false);
   if (unbound == bound.rend() || cursor.failed) return std::nullopt;
-  folder.unpacked = static_cast<std::uint64_t>(bound.rend() - unbound) - 1;
+  folder.unpacked = static_cast<std::uint16_t>(bound.rend() - unbound - 1);
   return folder;
 }
 
@@ -171,6 +172,7 @@ std::uint64_t Add(std::uint64_t a, std::uint64_t b) {
 struct StreamsInfo {
   std::uint64_t pack_streams = 0;
   std::vector<Folder> folders;
+  std::uint64_t unpacked = 0;  // the folders' unpacked data, all told
   bool sub_streams = false;
   std::uint64_t unpack_streams = 0;
 };
@@ -206,10 +208,10 @@ bool ReadUnpackInfo(Cursor& cursor, StreamsInfo& info) {
     info.folders.push_back(*folder);
   }
   if (cursor.Byte() != kUnpackSize) return false;
-  for (Folder& folder : info.folders) {
+  for (const Folder& folder : info.folders) {
     for (std::uint64_t output = 0; output < folder.outputs; ++output) {
       const std::uint64_t size = cursor.Number();
-      if (output == folder.unpacked) folder.size = size;
+      if (output == folder.unpacked) info.unpacked = Add(info.unpacked, size);
     }
   }
   unsigned char property = cursor.Byte();
@@ -277,9 +279,7 @@ std::optional<std::uint64_t> UnpackedSize(std::string_view description) {
   if (cursor.Byte() != kEncodedHeader) return std::nullopt;
   const std::optional<StreamsInfo> info = ReadStreamsInfo(cursor);
   if (!info) return std::nullopt;
-  std::uint64_t total = 0;
-  for (const Folder& folder : info->folders) total = Add(total, folder.size);
-  return total;
+  return info->unpacked;
 }
 
 }  // namespace
