@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
@@ -164,34 +165,41 @@ TEST(ArchiveMemberRar, TheListInAStoredRarArchiveIsRead) {
   EXPECT_FALSE(failure->detail().empty());
 }
 
-// A RAR 4 archive: the fixture's marker and archive header, the file header of an
-// empty member `name` `count` times, then the fixture's members.
-std::string RarWithMembersBefore(const std::string& name, std::size_t count) {
+// A RAR 4 archive: the fixture's marker and archive header, the file headers of `count`
+// empty members, all named `name` or, where it holds a %d, numbered, then the
+// fixture's members.
+std::string RarWithMembersBefore(const char* name, std::size_t count) {
   using testing::Little;
   const std::string fixture = testing::ReadFile(TABULON_FIXTURES "/archives/nodelist.rar");
-  // The type, flags (the data size given), size; data sizes, host, data CRC, DOS time,
-  // version, method (stored), the name's size, attributes and the name; the header's
-  // CRC is the low half of the CRC-32 of all that.
-  std::string header = "\x74" + Little(0x8000, 2) + Little(32 + name.size(), 2) + Little(0, 8) +
-                       '\0' + Little(0, 4) + Little(0x5A9B0000, 4) + "\x14\x30" +
-                       Little(name.size(), 2) + Little(0x20, 4) + name;
-  header = Little(testing::Crc32(header), 2) + header;
   std::string archive = fixture.substr(0, 0x14);
-  archive.reserve(fixture.size() + count * header.size());
-  for (std::size_t i = 0; i < count; ++i) archive += header;
+  archive.reserve(fixture.size() + count * 48);
+  for (std::size_t i = 0; i < count; ++i) {
+    char member[32];
+    std::snprintf(member, sizeof member, name, static_cast<int>(i));
+    const std::string_view named(member);
+    // The type, flags (the data size given), size; data sizes, host, data CRC, DOS time,
+    // version, method (stored), the name's size, attributes and the name; the header's
+    // CRC is the low half of the CRC-32 of all that.
+    std::string header = "\x74" + Little(0x8000, 2) + Little(32 + named.size(), 2) + Little(0, 8) +
+                         '\0' + Little(0, 4) + Little(0x5A9B0000, 4) + "\x14\x30" +
+                         Little(named.size(), 2) + Little(0x20, 4) + std::string(named);
+    archive += Little(testing::Crc32(header), 2) + header;
+  }
   return archive + fixture.substr(0x14);
 }
 
-// libarchive keeps a little for each RAR 4 member named as the one before, taken for a
-// part of it: a made-up archive of a million such members would hold 24 MB.
+// libarchive keeps 24 bytes for each RAR 4 member named as the one before, taken for a
+// part of it: a made-up archive of a million such members held 24 MB. The bound counts
+// every member passed over, so numbered ones show it too, and cheaply where a sanitizer
+// moves every block that libarchive grows.
 TEST(ArchiveMemberRar, MoreMembersBeforeTheListThanTheReadingHoldsAre80) {
   if (!TABULON_READS_ARCHIVES)
     GTEST_SKIP() << "this build reads no archives (libarchive not found)";
-  StringSource few(RarWithMembersBefore("NODES.TXT", 10));
-  EXPECT_EQ(ReadAll(*OpenArchiveMember(few, "NODELIST.R58", "nodelist.*")), kList);
+  StringSource parts(RarWithMembersBefore("NODES.TXT", 10));
+  EXPECT_EQ(ReadAll(*OpenArchiveMember(parts, "NODELIST.R58", "nodelist.*")), kList);
   // The fixture's readme and this many more.
   const std::optional<Failure> failure =
-      FailureReading(RarWithMembersBefore("NODES.TXT", 16 * 1024 * 1024 / 24));
+      FailureReading(RarWithMembersBefore("N%07d.TXT", 16 * 1024 * 1024 / 24));
   ASSERT_TRUE(failure.has_value());
   EXPECT_EQ(failure->number(), 80);
   EXPECT_EQ(failure->detail(),
