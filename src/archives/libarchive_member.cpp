@@ -122,11 +122,14 @@ enum class Format { kZip, kSevenZip, kRar };
 
 class ArchiveMemberSource : public MemberSource {
  public:
+  // `reading` goes before the library's reason for a failure: what was being read.
   ArchiveMemberSource(const Library& library, Format format, ByteSource& file,
-                      std::string_view path, std::string_view pattern)
+                      std::string_view path, std::string_view pattern,
+                      std::string_view reading = "")
       : library_(library),
         file_(file),
         path_(path),
+        reading_(reading),
         handle_(library.read_new(), ArchiveCloser{&library}) {
     if (!handle_) throw std::bad_alloc();
     archive* const a = handle_.get();
@@ -199,12 +202,14 @@ class ArchiveMemberSource : public MemberSource {
   [[noreturn]] void Fail() {
     if (file_failure_) std::rethrow_exception(file_failure_);
     const char* const reason = library_.error_string(handle_.get());
-    Raise(Error::kDamagedNodelist, path_, reason != nullptr ? reason : "the archive is damaged");
+    Raise(Error::kDamagedNodelist, path_,
+          reading_ + (reason != nullptr ? reason : "the archive is damaged"));
   }
 
   const Library& library_;
   ByteSource& file_;
   std::string path_;
+  std::string reading_;
   std::unique_ptr<archive, ArchiveCloser> handle_;
   std::vector<char> block_ = std::vector<char>(kReadBlockSize);
   std::exception_ptr file_failure_;
@@ -276,7 +281,8 @@ std::optional<std::string> SevenZipHeader(const Library& library, ByteSource& ar
   std::optional<std::string> listing = SevenZipHeaderAsMember(next->bytes);
   if (!listing) Raise(Error::kDamagedNodelist, path, kUncounted);
   HeaderArchive header_archive(archive, next->offset, std::move(*listing));
-  ArchiveMemberSource member(library, Format::kSevenZip, header_archive, path, "header");
+  ArchiveMemberSource member(library, Format::kSevenZip, header_archive, path, "header",
+                             "its header could not be unpacked: ");
   std::string header;
   std::vector<char> block(kReadBlockSize);
   while (header.size() <= *next->unpacked) {

@@ -217,6 +217,18 @@ TEST_F(ArchiveMember, ARarArchiveThatEndsLikeAZipArchiveIsReadAsRar) {
   EXPECT_EQ(ReadAll(*OpenArchiveMember(file, "NODELIST.R58", "nodelist.*")), kList);
 }
 
+// A header that 7z encrypted cannot be unpacked to be counted, nor by libarchive at all.
+TEST_F(ArchiveMember, AnEncryptedSevenZipHeaderIs80AndSaysSo) {
+  if (!Have("7z")) GTEST_SKIP() << "7z not found: no 7-Zip archive to encrypt";
+  const std::optional<Failure> failure = FailureReading(
+      MadeArchive("7z a -bd -t7z -mhe=on -pSecret out.a NODELIST.358", {{"NODELIST.358", kList}}));
+  ASSERT_TRUE(failure.has_value());
+  EXPECT_EQ(failure->number(), 80);
+  EXPECT_EQ(failure->detail().rfind("its header could not be unpacked: ", 0), 0u)
+      << failure->detail();
+  EXPECT_NE(failure->detail().find("encrypted"), std::string::npos) << failure->detail();
+}
+
 // libarchive's own 7-Zip writer packs the header by LZMA2 when it packs the members so
 // (7z packs it by LZMA): the fixture, written by it, holds a readme, a file list and the
 // list. Such a header is unpacked by the library to be counted, as any other.

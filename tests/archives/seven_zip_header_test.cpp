@@ -206,7 +206,8 @@ TEST(SevenZipHeader, AHeaderListingMoreThanTheIndexTakesIs80) {
     int error;
     const char* said;  // none where the header passes and the library goes on
   } cases[] = {
-      {"a packed header of 512 KiB, its data made up", Archive(OneLzma(512 * 1024)), 80, nullptr},
+      {"a packed header of 512 KiB, its data made up", Archive(OneLzma(512 * 1024)), 80,
+       "its header could not be unpacked: "},
       {"a packed header a byte larger", Archive(OneLzma(512 * 1024 + 1)), 80,
        "its header lists the members in 524289 bytes unpacked"},
       {"a packed header of 9 MB", Archive(OneLzma(9'075'118)), 80,
