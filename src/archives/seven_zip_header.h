@@ -22,8 +22,9 @@ struct SevenZipNextHeader {
 };
 
 // The next header of the 7-Zip archive `archive` reads, its bytes read when it takes
-// at most `most` bytes. None when the signature header cannot be read or the signature
-// header or next header fails its CRC-32, as the archive library also refuses them.
+// at most `most` bytes. None when the signature header cannot be read, when it or the
+// next header fails its CRC-32, or when the next header is neither plain nor packed: the
+// archive library refuses those too.
 // `archive` is read from its start and left there.
 std::optional<SevenZipNextHeader> ReadSevenZipNextHeader(ByteSource& archive, std::uint64_t most);
 
