@@ -296,7 +296,7 @@ std::optional<std::string> SevenZipHeader(const Library& library, ByteSource& ar
 // Refuses a 7-Zip archive whose header lists more than libarchive can index in 16 MB.
 void CheckSevenZipIndex(const Library& library, ByteSource& archive, std::string_view path) {
   const std::optional<std::string> header = SevenZipHeader(library, archive, path);
-  if (!header) return;
+  if (!header || header->empty()) return;  // damaged, or an archive of no members
   const std::optional<SevenZipCounts> counts = SevenZipHeaderCounts(*header);
   if (!counts) Raise(Error::kDamagedNodelist, path, kUncounted);
   const auto cost = [](std::uint64_t count, std::uint64_t each) {

@@ -221,6 +221,7 @@ TEST(SevenZipHeader, AHeaderListingMoreThanTheIndexTakesIs80) {
       {"40,000 members in folders of their own", FoldersArchive(40'000), 53, nullptr},
       {"45,000 members in folders of their own", FoldersArchive(45'000), 80,
        "its header lists 45000 members, 45000 folders and 45000 packed streams"},
+      {"an archive of no members, without a header", Signature(0, 0, 0), 53, nullptr},
       {"a packed header whose description is cut", Archive(cut), 80,
        "its header lists its members in a form not read here"},
   };
