@@ -4,6 +4,7 @@
 
 #include "render/page_layout.h"
 #include "support/reference_lines.h"
+#include "support/xmodem_crc.h"
 
 namespace tabulon::fuzz {
 
@@ -144,15 +145,6 @@ std::optional<ListChecksum> ChecksumOf(std::string_view nodelist) {
     data = nodelist.substr(start);
     data = data.substr(0, data.find('\x1a'));
   }
-  const auto crc16 = [](std::string_view bytes) {
-    unsigned crc = 0;
-    for (const char byte : bytes) {
-      crc ^= static_cast<unsigned>(static_cast<unsigned char>(byte)) << 8;
-      for (int bit = 0; bit < 8; ++bit) crc = (crc & 0x8000) ? ((crc << 1) ^ 0x1021) : (crc << 1);
-      crc &= 0xffff;
-    }
-    return static_cast<std::uint16_t>(crc);
-  };
   std::string crlf;
   for (std::size_t at = 0; at < data.size(); ++at) {
     if (data[at] == '\r' || data[at] == '\n') {
@@ -162,8 +154,8 @@ std::optional<ListChecksum> ChecksumOf(std::string_view nodelist) {
       crlf += data[at];
     }
   }
-  checksum.computed = crc16(data);
-  checksum.computed_crlf = crc16(crlf);
+  checksum.computed = testing::XmodemCrc(data);
+  checksum.computed_crlf = testing::XmodemCrc(crlf);
   return checksum;
 }
 

@@ -8,16 +8,6 @@
 
 namespace tabulon::testing {
 
-std::uint16_t XmodemCrc(std::string_view bytes) {
-  unsigned crc = 0;
-  for (const char byte : bytes) {
-    crc ^= static_cast<unsigned>(static_cast<unsigned char>(byte)) << 8;
-    for (int bit = 0; bit < 8; ++bit) crc = (crc & 0x8000) ? ((crc << 1) ^ 0x1021) : (crc << 1);
-    crc &= 0xffff;
-  }
-  return static_cast<std::uint16_t>(crc);
-}
-
 std::string WithChecksum(std::string_view nodelist) {
   const std::size_t line_end = nodelist.find_first_of("\r\n");
   if (line_end == std::string_view::npos) return std::string(nodelist);

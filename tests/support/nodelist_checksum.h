@@ -1,5 +1,5 @@
-// Test nodelists with a correct checksum in line 1, computed here bit by bit apart from
-// the program's own table-driven CRC, and file times set for the candidate choice.
+// Test nodelists with a correct checksum in line 1 (support/xmodem_crc.h), and file
+// times set for the candidate choice.
 #pragma once
 
 #include <cstdint>
@@ -7,10 +7,9 @@
 #include <string>
 #include <string_view>
 
-namespace tabulon::testing {
+#include "support/xmodem_crc.h"
 
-// The CRC-16 (XMODEM) of `bytes`.
-std::uint16_t XmodemCrc(std::string_view bytes);
+namespace tabulon::testing {
 
 // `nodelist` with the number that ends its line 1 (": NNNNN") replaced by the checksum
 // of its data (every byte after line 1's line end up to the first 0x1A), five digits;
