@@ -7,6 +7,7 @@
 #include <string_view>
 #include <vector>
 
+#include "common/little_endian.h"
 #include "files/nodelist_input.h"
 
 namespace tabulon {
@@ -31,13 +32,6 @@ constexpr unsigned char kFolder = 0x0B;
 constexpr unsigned char kUnpackSize = 0x0C;
 constexpr unsigned char kNumUnpackStream = 0x0D;
 constexpr unsigned char kEncodedHeader = 0x17;
-
-std::uint64_t Little(std::string_view bytes, std::size_t at, std::size_t size) {
-  std::uint64_t value = 0;
-  for (std::size_t i = size; i-- > 0;)
-    value = value << 8 | static_cast<unsigned char>(bytes[at + i]);
-  return value;
-}
 
 std::uint32_t Crc32(std::string_view bytes) {
   std::uint32_t crc = 0xFFFFFFFF;
@@ -289,10 +283,10 @@ std::optional<SevenZipNextHeader> ReadSevenZipNextHeader(ByteSource& archive, st
   if (archive.Seek(0, SEEK_SET)) {
     const std::string start = ReadHead(archive, kSignatureHeader);
     if (start.size() == kSignatureHeader && start.starts_with(kSignature) &&
-        Crc32(std::string_view(start).substr(12)) == Little(start, 8, 4)) {
+        Crc32(std::string_view(start).substr(12)) == LittleEndian(start, 8, 4)) {
       next.emplace();
-      next->offset = Little(start, 12, 8);
-      const std::uint64_t size = Little(start, 20, 8);
+      next->offset = LittleEndian(start, 12, 8);
+      const std::uint64_t size = LittleEndian(start, 20, 8);
       next->unpacked = size;
       if (size != 0 && size <= most) {
         const bool placed =
@@ -301,7 +295,7 @@ std::optional<SevenZipNextHeader> ReadSevenZipNextHeader(ByteSource& archive, st
             archive.Seek(static_cast<std::int64_t>(next->offset + kSignatureHeader), SEEK_SET);
         next->bytes = placed ? ReadHead(archive, static_cast<std::size_t>(size)) : std::string();
         const unsigned char first = next->bytes.empty() ? 0 : next->bytes.front();
-        if (next->bytes.size() < size || Crc32(next->bytes) != Little(start, 28, 4) ||
+        if (next->bytes.size() < size || Crc32(next->bytes) != LittleEndian(start, 28, 4) ||
             (first != kHeader && first != kEncodedHeader)) {
           next.reset();
         } else if (first == kEncodedHeader) {

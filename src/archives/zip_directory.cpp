@@ -4,6 +4,7 @@
 #include <string>
 #include <string_view>
 
+#include "common/little_endian.h"
 #include "files/nodelist_input.h"
 
 namespace tabulon {
@@ -14,13 +15,6 @@ constexpr std::string_view kZip64Locator("PK\x06\x07", 4);
 constexpr std::string_view kZip64EndRecord("PK\x06\x06", 4);
 // The end record (22 bytes) and the longest comment it may carry.
 constexpr std::int64_t kEndSearch = 22 + 0xFFFF;
-
-std::uint64_t Number(std::string_view bytes, std::size_t at, std::size_t size) {
-  std::uint64_t value = 0;
-  for (std::size_t i = size; i-- > 0;)
-    value = value << 8 | static_cast<unsigned char>(bytes[at + i]);
-  return value;
-}
 
 // `size` bytes from `offset`, fewer at the end; none when the source cannot move there.
 std::optional<std::string> ReadAt(ByteSource& archive, std::int64_t offset, std::size_t size) {
@@ -39,14 +33,15 @@ std::optional<std::uint64_t> Count(ByteSource& archive) {
   for (;;) {
     end = end == 0 ? std::string::npos : tail->rfind(kEndRecord, end - 1);
     if (end == std::string::npos) return std::nullopt;
-    if (end + 22 <= tail->size() && end + 22 + Number(*tail, end + 20, 2) == tail->size()) break;
+    if (end + 22 <= tail->size() && end + 22 + LittleEndian(*tail, end + 20, 2) == tail->size())
+      break;
   }
-  const std::uint64_t entries = Number(*tail, end + 10, 2);
+  const std::uint64_t entries = LittleEndian(*tail, end + 10, 2);
   if (entries != 0xFFFF || end < 20 || tail->substr(end - 20, 4) != kZip64Locator) return entries;
   const auto record =
-      ReadAt(archive, static_cast<std::int64_t>(Number(*tail, end - 20 + 8, 8)), 40);
+      ReadAt(archive, static_cast<std::int64_t>(LittleEndian(*tail, end - 20 + 8, 8)), 40);
   if (!record || record->size() < 40 || !record->starts_with(kZip64EndRecord)) return entries;
-  return Number(*record, 32, 8);
+  return LittleEndian(*record, 32, 8);
 }
 
 }  // namespace

@@ -3,6 +3,8 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "common/little_endian.h"
+
 namespace tabulon {
 namespace {
 
@@ -20,13 +22,6 @@ enum Tag : std::uint16_t {
   kOther = 0x20,
 };
 
-unsigned ReadLittle(std::string_view bytes, std::size_t at, std::size_t size) {
-  unsigned value = 0;
-  for (std::size_t i = size; i-- > 0;)
-    value = (value << 8) | static_cast<unsigned char>(bytes[at + i]);
-  return value;
-}
-
 void WritePermissions(std::string& acl, std::size_t entry, unsigned permissions) {
   acl[kHeaderSize + entry * kEntrySize + 2] = static_cast<char>(permissions & 7);
   acl[kHeaderSize + entry * kEntrySize + 3] = 0;
@@ -36,7 +31,7 @@ void WritePermissions(std::string& acl, std::size_t entry, unsigned permissions)
 
 std::optional<InheritedAcl> InheritAcl(std::string_view default_acl, unsigned mode) {
   if (default_acl.size() < kHeaderSize || (default_acl.size() - kHeaderSize) % kEntrySize != 0 ||
-      ReadLittle(default_acl, 0, 4) != kVersion)
+      LittleEndian(default_acl, 0, 4) != kVersion)
     return std::nullopt;
   std::string acl(default_acl);
   const std::size_t entries = (acl.size() - kHeaderSize) / kEntrySize;
@@ -45,8 +40,8 @@ std::optional<InheritedAcl> InheritAcl(std::string_view default_acl, unsigned mo
   mode &= 0777;
   for (std::size_t e = 0; e < entries; ++e) {
     const std::size_t at = kHeaderSize + e * kEntrySize;
-    const unsigned tag = ReadLittle(acl, at, 2);
-    unsigned permissions = ReadLittle(acl, at + 2, 2) & 7;
+    const unsigned tag = LittleEndian(acl, at, 2);
+    unsigned permissions = LittleEndian(acl, at + 2, 2) & 7;
     switch (tag) {
       case kUserObj:
         permissions &= mode >> 6;
@@ -77,7 +72,7 @@ std::optional<InheritedAcl> InheritAcl(std::string_view default_acl, unsigned mo
   const std::optional<std::size_t> group_bits = mask ? mask : group_obj;
   if (!group_bits) return std::nullopt;
   const unsigned permissions =
-      ReadLittle(acl, kHeaderSize + *group_bits * kEntrySize + 2, 2) & (mode >> 3) & 7;
+      LittleEndian(acl, kHeaderSize + *group_bits * kEntrySize + 2, 2) & (mode >> 3) & 7;
   mode = (mode & 0707) | (permissions << 3);
   WritePermissions(acl, *group_bits, permissions);
   InheritedAcl inherited;
