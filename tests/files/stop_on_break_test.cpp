@@ -17,6 +17,7 @@
 #include "support/fakes.h"
 #include "support/forwarding_file_system.h"
 #include "support/memory_file_system.h"
+#include "support/string_source.h"
 
 namespace tabulon {
 namespace {
@@ -71,14 +72,6 @@ int BreakOf(const std::function<void()>& action) {
   return 0;
 }
 
-std::string ReadAll(FileSystem& files, BreakSignals& breaks) {
-  const auto source = OpenInputFile(files, breaks, "list.txt");
-  std::string bytes;
-  char buffer[4];
-  while (const std::size_t got = source->Read(buffer, sizeof buffer)) bytes.append(buffer, got);
-  return bytes;
-}
-
 void WritePage(FileSystem& files, BreakSignals& breaks) {
   OutputPage page(files, breaks, 8);  // a buffer of one line: each line is one write
   page.Check("page.html", {});
@@ -113,7 +106,7 @@ TEST(StopOnBreak, ASignalCuttingAReadOrAWriteShort) {
       if (c.write) {
         WritePage(files, breaks);
       } else {
-        read = ReadAll(files, breaks);
+        read = testing::ReadAll(*OpenInputFile(files, breaks, "list.txt"), 4);
       }
     });
     EXPECT_EQ(signal, c.is_break ? SIGTERM : 0);
